@@ -1,0 +1,29 @@
+include(GoogleTest)
+
+# Shared test data (charset tables, JSON test suite) lives beside the checkout.
+get_filename_component(TOLVANE_SHARED_DATA "${CMAKE_SOURCE_DIR}/../shared/data" ABSOLUTE)
+
+# tolvane_add_gtest(<name> SOURCES ... LIBS ...)
+# A GoogleTest executable; every test case is registered with CTest.
+function(tolvane_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE TOLVANE_SHARED_DATA="${TOLVANE_SHARED_DATA}")
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+# tolvane_add_qtest(<name> SOURCES ... LIBS ...)
+# A Qt Test executable (widget tests), run offscreen.
+function(tolvane_add_qtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  target_compile_definitions(${name} PRIVATE TOLVANE_SHARED_DATA="${TOLVANE_SHARED_DATA}")
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

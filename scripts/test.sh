@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every target and runs the whole test suite.
+# Extra arguments go to cmake's configure step (for instance -DTOLVANE_SANITIZE=address,undefined).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${TOLVANE_BUILD_DIR:-build/test}"
+bash scripts/setup.sh
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${TOLVANE_BUILD_TYPE:-RelWithDebInfo}" "$@"
+cmake --build "$build_dir" -j "$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ${TOLVANE_CTEST_ARGS:-}
