@@ -29,6 +29,8 @@ public:
     bool Editing() const { return FEditing; }
 
 protected:
+    // Active() flipped: a data set was opened or closed, or the link met or left one.
+    // When it becomes active, read everything afresh (no DataSetChanged follows).
     virtual void ActiveChanged() {}
     // Wholesale: rows may have come, gone or moved.
     virtual void DataSetChanged() {}
