@@ -60,6 +60,14 @@ TEST(Link, NotificationsTellWhatChanged)
         {"delete", [&] { T.Last(); T.Delete(); }, "scroll del2 scroll"},
         {"filter", [&] { T.AddExtraFilter(QString(), {[](TDataSet &, bool &) {}, nullptr, nullptr}, true); }, "changed"},
         {"sort", [&] { T.SortByFields(QStringLiteral("Name")); }, "changed"},
+        {"refilter under disabled controls",
+         [&] {
+             T.DisableControls();
+             T.SetFiltered(true);
+             T.SetFiltered(false);
+             T.EnableControls();
+         },
+         "changed"},
         {"empty", [&] { T.EmptyTable(); }, "changed"},
         {"many inserts under disabled controls",
          [&] {
