@@ -3,7 +3,6 @@
 #include "platform/Base64.h"
 #include "platform/CharsetTable.h"
 #include "platform/Exception.h"
-#include "platform/TEncoding.h"
 #include "platform/TextUtils.h"
 #include "platform/THttpClient.h"
 
@@ -66,7 +65,12 @@ TNuvioHTTP::TNuvioHTTP()
                                "Chrome/36.0.1985.67 Safari/537.36"))
     , Headers(new THttpHeaders)
 {
-    FHTTPCli = std::make_unique<THttpClient>();
+    try {
+        FHTTPCli = std::make_unique<THttpClient>();
+    } catch (...) {
+        delete Headers;
+        throw;
+    }
 }
 
 TNuvioHTTP::~TNuvioHTTP()
@@ -171,12 +175,12 @@ void TNuvioHTTP::FillHeader()
     Headers->SetValue(QStringLiteral("Cookie"), Cookie);
     Headers->SetValue(QStringLiteral("User-Agent"), UserAgent);
 
-    QStringList empty;
-    for (const THttpHeaderInfo &h : Headers->AllHeaders())
-        if (TrimWhite(h.FValue).isEmpty())
-            empty.append(h.FName);
-    for (const QString &name : empty)
-        Headers->Remove(name);
+    // No header with an empty or blank value goes out, the caller's own lines included.
+    const QList<THttpHeaderInfo> all = Headers->AllHeaders();
+    Headers->Clear();
+    for (const THttpHeaderInfo &h : all)
+        if (!TrimWhite(h.FValue).isEmpty())
+            Headers->Add(h.FName, h.FValue);
 }
 
 void TNuvioHTTP::GetHTTPResult(const THttpResponse *FResponse, THTTPResult &Result)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TEncoding.h"
 #include "platform/THttpHeaders.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 
 #include <memory>
 
-class TEncoding;
 class THttpClient;
 class THttpRequest;
 class THttpResponse;
