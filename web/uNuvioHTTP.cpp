@@ -30,8 +30,8 @@ qsizetype FindCookie(const QStringList &Entries, const QString &Name)
 }
 
 // The cookie pieces of one Set-Cookie value: the value is cut at every "," (and line break), and
-// of each part the text before its first ";" is kept. The attributes go, and so does nothing else:
-// the date of an Expires attribute holds a "," and leaves its tail as a piece without "=".
+// of each part the text before its first ";" is kept, which drops the attributes. The date of an
+// Expires attribute holds a ",", so its tail becomes a piece of its own, one without "=".
 QStringList CookiePieces(const QString &SetCookie)
 {
     QStringList pieces;
