@@ -19,6 +19,14 @@ constexpr int DrainSlices = 20;
 // A request head larger than this is not a request these tests send.
 constexpr qsizetype MaxHeadSize = 1 << 20;
 
+// Requests to the test server must not go to a proxy that the machine's environment names; the
+// environment is changed once, before the first server exists and before any request runs.
+void KeepProxiesAway()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { qputenv("no_proxy", "*"); qputenv("NO_PROXY", "*"); });
+}
+
 sockaddr_in LoopbackAddress(quint16 port)
 {
     sockaddr_in addr{};
@@ -42,6 +50,7 @@ quint16 BoundPort(int socket)
 LocalHttpServer::LocalHttpServer(Handler Reply)
     : FHandler(std::move(Reply))
 {
+    KeepProxiesAway();
     if (!FHandler)
         FHandler = [](const RecordedRequest &, int) { return ServerReply::Answer(200, "OK", {}, {}); };
 
@@ -112,6 +121,7 @@ int LocalHttpServer::RequestCount() const
 
 quint16 LocalHttpServer::ClosedPort()
 {
+    KeepProxiesAway();
     // Bind to get a port the system just gave out, then close without listening: connecting there
     // is refused until someone else happens to take the port, which is unlikely within a test.
     const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

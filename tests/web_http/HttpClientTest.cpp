@@ -1,0 +1,251 @@
+// The HTTP layer against the local server: what goes out, what comes back, and how each failure
+// shows. Time-outs here are short, set on the request.
+#include "platform/EHttpError.h"
+#include "platform/THttpClient.h"
+
+#include "LocalHttpServer.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::unique_ptr<THttpResponse> Fetch(THttpClient &Client, const QString &Url, int TimeoutMs = 5000,
+                                     const QString &RawHeaders = {})
+{
+    const auto request = Client.CreateRequest();
+    request->SetUri(Url);
+    request->SetTimeout(TimeoutMs);
+    request->Headers().SetRawWideHeaders(RawHeaders);
+    return Client.Send(*request);
+}
+
+QString MessageOf(const std::function<void()> &Action)
+{
+    try {
+        Action();
+    } catch (const EHttpError &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no EHttpError>");
+}
+
+} // namespace
+
+TEST(HttpClient, KeepsEveryAnswerHeaderLineInOrder)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Raw("HTTP/1.1 200 OK\r\n"
+                                "Set-Cookie: a=1; Path=/\r\n"
+                                "Content-Type: text/plain\r\n"
+                                "set-cookie: b=2\r\n"
+                                "Set-Cookie: c=3, d=4\r\n"
+                                "Content-Length: 2\r\n\r\nok");
+    });
+    THttpClient client;
+    const auto answer = Fetch(client, server.Url());
+    EXPECT_EQ(answer->StatusCode(), 200);
+    EXPECT_EQ(answer->ContentType(), QStringLiteral("text/plain"));
+    EXPECT_EQ(answer->ContentAsBytes(), QByteArray("ok"));
+    QStringList cookies;
+    for (const THttpHeaderInfo &h : answer->Headers().AllHeaders())
+        if (h.FName.compare(u"set-cookie", Qt::CaseInsensitive) == 0)
+            cookies.append(h.FValue);
+    EXPECT_EQ(cookies, (QStringList{"a=1; Path=/", "b=2", "c=3, d=4"}));
+}
+
+TEST(HttpClient, RemovesTransferCodingAndSkipsInterimAnswers)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Raw("HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\n"
+                                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                "5\r\nHello\r\n7\r\n, world\r\n0\r\n\r\n");
+    });
+    THttpClient client;
+    const auto answer = Fetch(client, server.Url());
+    EXPECT_EQ(answer->ContentAsBytes(), QByteArray("Hello, world"));
+    EXPECT_FALSE(answer->Headers().Exists(QStringLiteral("X-Interim")));
+}
+
+TEST(HttpClient, DoesNotFollowRedirections)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Answer(302, "Found", {{"Location", "/elsewhere"}}, "moved");
+    });
+    THttpClient client;
+    const auto answer = Fetch(client, server.Url(QStringLiteral("/start")));
+    EXPECT_EQ(answer->StatusCode(), 302);
+    EXPECT_EQ(answer->Headers().Get(QStringLiteral("location")), QStringLiteral("/elsewhere"));
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST(HttpClient, ABodyShortOfItsLengthRaisesWhenRead)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nX-A: 1\r\n\r\nonly this");
+    });
+    THttpClient client;
+    const auto answer = Fetch(client, server.Url());
+    EXPECT_EQ(answer->StatusCode(), 200);
+    EXPECT_EQ(answer->Headers().Get(QStringLiteral("X-A")), QStringLiteral("1"));
+    EXPECT_THROW(answer->ContentAsBytes(), EHttpError);
+}
+
+TEST(HttpClient, SendsWhatTheRequestHoldsAndItsOwnAgentWhenNoneIsSet)
+{
+    LocalHttpServer server;
+    THttpClient client;
+    Fetch(client, server.Url(QStringLiteral("/a?b=c")), 5000, QStringLiteral("Referer: http://r/\r\nX-Empty:\r\n"));
+    Fetch(client, server.Url(), 5000, QStringLiteral("User-Agent: Mine/2"));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    const RecordedRequest &first = requests[0];
+    EXPECT_EQ(first.Method, "GET");
+    EXPECT_EQ(first.Target, "/a?b=c");
+    EXPECT_EQ(first.Header("Referer"), "http://r/");
+    EXPECT_TRUE(first.HasHeader("X-Empty"));
+    EXPECT_EQ(first.Header("User-Agent"), THttpClient::DefaultUserAgent.toUtf8());
+    // Nothing of libcurl's own beyond Host, nor a cookie engine of its own.
+    for (const char *absent : {"Accept", "Expect", "Content-Type", "Cookie"})
+        EXPECT_FALSE(first.HasHeader(absent)) << absent;
+    EXPECT_EQ(requests[1].Header("User-Agent"), "Mine/2");
+    EXPECT_EQ(requests[1].HeaderCount("User-Agent"), 1);
+}
+
+TEST(HttpClient, PostsTheBodyAsItIs)
+{
+    LocalHttpServer server;
+    THttpClient client;
+    const auto request = client.CreateRequest();
+    request->SetMethod(QStringLiteral("POST"));
+    request->SetUri(server.Url(QStringLiteral("/form")));
+    request->Headers().SetValue(QStringLiteral("Content-Type"), QStringLiteral("text/plain"));
+    request->SetContent(QByteArray("line1\r\nline2\0tail", 17));
+    client.Send(*request);
+    const RecordedRequest got = server.Requests().value(0);
+    EXPECT_EQ(got.Method, "POST");
+    EXPECT_EQ(got.Body, QByteArray("line1\r\nline2\0tail", 17));
+    EXPECT_EQ(got.Header("Content-Type"), "text/plain");
+    EXPECT_EQ(got.Header("Content-Length"), "17");
+}
+
+TEST(HttpClient, AddressesItCannotTakeRaiseWithTheAddress)
+{
+    const char *bad[] = {"", "example.com/page", "ftp://127.0.0.1/file", "http://", "http://exa mple.com/",
+                         "http://[::1/", "http://host:99999/", "javascript:alert(1)"};
+    THttpClient client;
+    for (const char *address : bad) {
+        SCOPED_TRACE(address);
+        const auto request = client.CreateRequest();
+        const QString message = MessageOf([&] { request->SetUri(QString::fromUtf8(address)); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Invalid address \"%1\"").arg(QString::fromUtf8(address))))
+            << message.toStdString();
+    }
+    EXPECT_THROW(client.CreateRequest()->SetMethod(QStringLiteral("GE T")), EHttpError);
+    // A request that never got an address cannot be sent.
+    EXPECT_THROW(client.Send(*client.CreateRequest()), EHttpError);
+}
+
+TEST(HttpClient, SendsCharactersBeyondAsciiPercentEncoded)
+{
+    LocalHttpServer server;
+    THttpClient client;
+    Fetch(client, server.Url(QStringLiteral("/文件?q=中")));
+    EXPECT_EQ(server.Requests().value(0).Target, "/%E6%96%87%E4%BB%B6?q=%E4%B8%AD");
+}
+
+TEST(HttpClient, AHeaderValueCannotWriteLinesOfItsOwn)
+{
+    LocalHttpServer server;
+    THttpClient client;
+    const auto request = client.CreateRequest();
+    request->SetUri(server.Url());
+    request->Headers().SetValue(QStringLiteral("Content-Type"), QStringLiteral("text/plain\r\nX-Injected: 1"));
+    EXPECT_THROW(client.Send(*request), EHttpError);
+    EXPECT_EQ(server.RequestCount(), 0);
+}
+
+TEST(HttpClient, FailedExchangesRaise)
+{
+    LocalHttpServer server([](const RecordedRequest &Request, int) {
+        if (Request.Target == "/garbage")
+            return ServerReply::Raw("SURPRISE\r\n\r\nnot http at all");
+        if (Request.Target == "/empty")
+            return ServerReply::Raw({});
+        return ServerReply::Answer(200, "OK", {}, {});
+    });
+    THttpClient client;
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(LocalHttpServer::ClosedPort());
+    for (const QString &url : {refused, server.Url(QStringLiteral("/garbage")), server.Url(QStringLiteral("/empty"))}) {
+        SCOPED_TRACE(url.toStdString());
+        const QString message = MessageOf([&] { Fetch(client, url); });
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_NE(message, QStringLiteral("<no EHttpError>"));
+    }
+}
+
+TEST(HttpClient, AStalledAnswerTimesOutAfterTheTimeOut)
+{
+    LocalHttpServer server([](const RecordedRequest &Request, int) {
+        if (Request.Target == "/mid-body")
+            return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").HoldOpen();
+        return ServerReply::Silent();
+    });
+    THttpClient client;
+    for (const QString &path : {QStringLiteral("/silent"), QStringLiteral("/mid-body")}) {
+        SCOPED_TRACE(path.toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        const QString message = MessageOf([&] { Fetch(client, server.Url(path), 400); });
+        EXPECT_TRUE(message.contains(u"timed out")) << message.toStdString();
+        // libcurl looks at a stalled transfer about once a second.
+        EXPECT_GE(timer.elapsed(), 400);
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
+}
+
+TEST(HttpClient, ASlowAnswerThatKeepsMovingOutlastsTheTimeOut)
+{
+    // The time-out bounds a stall, never the whole transfer.
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        ServerReply reply = ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\n");
+        for (int i = 0; i < 8; ++i)
+            reply.Pause(200ms).Send("x");
+        return reply;
+    });
+    THttpClient client;
+    QElapsedTimer timer;
+    timer.start();
+    const auto answer = Fetch(client, server.Url(), 1000);
+    EXPECT_EQ(answer->ContentAsBytes(), QByteArray("xxxxxxxx"));
+    EXPECT_GT(timer.elapsed(), 1000);
+}
+
+TEST(HttpClient, ClientsOnManyThreadsRunAtOnce)
+{
+    LocalHttpServer server([](const RecordedRequest &Request, int) {
+        return ServerReply::Answer(200, "OK", {}, Request.Target);
+    });
+    std::atomic<int> right{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&server, &right, t] {
+            THttpClient client;  // one client per thread
+            for (int i = 0; i < 5; ++i) {
+                const QString path = QStringLiteral("/t%1/%2").arg(t).arg(i);
+                if (Fetch(client, server.Url(path))->ContentAsBytes() == path.toUtf8())
+                    ++right;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(right, 40);
+}

@@ -1,0 +1,288 @@
+// Whole exchanges of the HTTP client class against the local server: what each outcome writes
+// into the result record, what it leaves as the caller had it, and the instance's cookie string.
+#include "uNuvioHTTP.h"
+
+#include "platform/Exception.h"
+#include "platform/THttpClient.h"
+
+#include "LocalHttpServer.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A record holding something in every field, to see which fields an exchange writes.
+THTTPResult CallerRecord()
+{
+    return {QStringLiteral("old html"), QStringLiteral("old cookie"), QStringLiteral("old error"),
+            QStringLiteral("old headers"), QStringLiteral("old location"), -7, "old bytes"};
+}
+
+// The fields after HTMLBytes and HTML that a failed exchange leaves as the caller had them.
+void ExpectCallerFieldsKept(const THTTPResult &Result)
+{
+    EXPECT_EQ(Result.Cookie, QStringLiteral("old cookie"));
+    EXPECT_EQ(Result.Headers, QStringLiteral("old headers"));
+    EXPECT_EQ(Result.Location, QStringLiteral("old location"));
+    EXPECT_EQ(Result.StatusCode, -7);
+}
+
+// A GET with the cookie string "a=1" into a record that holds something in every field.
+THTTPResult GetWithCookie(TNuvioHTTP &Http, const QString &Url)
+{
+    Http.URL = Url;
+    Http.Cookie = QStringLiteral("a=1");
+    THTTPResult result = CallerRecord();
+    EXPECT_NO_THROW(Http.Get(result));
+    return result;
+}
+
+// A caught failure: the error text and an empty HTML, the later fields as the caller had them,
+// and the instance's cookie string unchanged (the answer's cookies are not merged).
+void ExpectCaughtFailure(const THTTPResult &Result, const TNuvioHTTP &Http)
+{
+    EXPECT_FALSE(Result.ErrStr.isEmpty());
+    EXPECT_NE(Result.ErrStr, QStringLiteral("old error"));
+    EXPECT_EQ(Result.HTML, QString());
+    ExpectCallerFieldsKept(Result);
+    EXPECT_EQ(Http.Cookie, QStringLiteral("a=1"));
+}
+
+const ServerReply::HeaderList Html = {{"Content-Type", "text/html; charset=utf-8"}};
+
+} // namespace
+
+TEST(NuvioHttpExchange, AnAnswerFillsTheRecordAndMergesItsCookies)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Answer(200, "OK",
+                                   {{"Content-Type", "text/html; charset=utf-8"},
+                                    {"Set-Cookie", "b=3; Path=/"},
+                                    {"Set-Cookie", "gone=; expires=Thu, 01 Jan 1970 00:00:00 GMT"},
+                                    {"Set-Cookie", "n=new; Domain=.qq.com"}},
+                                   "<p>\xE4\xBD\xA0\xE5\xA5\xBD</p>");
+    });
+    TNuvioHTTP http;
+    http.URL = server.Url(QStringLiteral("/list?x=1"));
+    http.Referer = QStringLiteral("http://qun.example/group");
+    http.Cookie = QStringLiteral("a=1; b=2; gone=x;");
+    THTTPResult result = CallerRecord();
+    http.Get(result);
+
+    EXPECT_EQ(result.ErrStr, QString());
+    EXPECT_EQ(result.StatusCode, 200);
+    EXPECT_EQ(result.HTML, QStringLiteral("<p>你好</p>"));
+    EXPECT_EQ(result.HTMLBytes, QByteArray("<p>\xE4\xBD\xA0\xE5\xA5\xBD</p>"));
+    EXPECT_EQ(result.Location, QString());
+    EXPECT_TRUE(result.Headers.contains(QStringLiteral("\r\nSet-Cookie:b=3; Path=/\r\nSet-Cookie:gone=;")))
+        << result.Headers.toStdString();
+    EXPECT_TRUE(result.Headers.endsWith(QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(http.Cookie, QStringLiteral("a=1; b=3; n=new"));
+    EXPECT_EQ(result.Cookie, http.Cookie);
+
+    const RecordedRequest sent = server.Requests().value(0);
+    EXPECT_EQ(sent.Method, "GET");
+    EXPECT_EQ(sent.Target, "/list?x=1");
+    EXPECT_EQ(sent.Header("Referer"), "http://qun.example/group");
+    EXPECT_EQ(sent.Header("Cookie"), "a=1; b=2; gone=x;");
+    EXPECT_EQ(sent.Header("User-Agent"), http.UserAgent.toUtf8());
+}
+
+TEST(NuvioHttpExchange, ARedirectionIsTheResultItself)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Answer(302, "Found", {{"Location", "http://127.0.0.1:1/next"}, {"Set-Cookie", "s=1"}},
+                                   "see other");
+    });
+    TNuvioHTTP http;
+    http.URL = server.Url();
+    THTTPResult result = CallerRecord();
+    http.Get(result);
+    EXPECT_EQ(result.StatusCode, 302);
+    EXPECT_EQ(result.Location, QStringLiteral("http://127.0.0.1:1/next"));
+    EXPECT_EQ(result.HTML, QStringLiteral("see other"));
+    EXPECT_EQ(result.ErrStr, QString());
+    EXPECT_EQ(http.Cookie, QStringLiteral("s=1"));
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST(NuvioHttpExchange, AnErrorStatusIsAnAnsweredExchange)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Answer(404, "Not Found", {{"Content-Type", "text/plain"}, {"Set-Cookie", "seen=1"}},
+                                   "no such page");
+    });
+    TNuvioHTTP http;
+    http.URL = server.Url(QStringLiteral("/missing"));
+    http.Cookie = QStringLiteral("a=1");
+    THTTPResult result = CallerRecord();
+    http.Get(result);
+    EXPECT_EQ(result.ErrStr, QString());
+    EXPECT_EQ(result.StatusCode, 404);
+    EXPECT_EQ(result.HTML, QStringLiteral("no such page"));
+    EXPECT_EQ(result.Cookie, QStringLiteral("a=1; seen=1"));
+}
+
+TEST(NuvioHttpExchange, TheContentTypeCharsetWinsOverThePagesMetaCharset)
+{
+    LocalHttpServer server([](const RecordedRequest &Request, int) {
+        if (Request.Target == "/declared")
+            return ServerReply::Answer(200, "OK", {{"Content-Type", "text/html; charset=GBK"}},
+                                       "<meta charset=\"utf-8\">\xD6\xD0\xCE\xC4");
+        return ServerReply::Answer(200, "OK", {{"Content-Type", "text/html"}},
+                                   "<meta charset=\"utf-8\">\xE4\xB8\xAD\xE6\x96\x87");
+    });
+    TNuvioHTTP http;
+    THTTPResult result;
+    http.URL = server.Url(QStringLiteral("/declared"));
+    http.Get(result);
+    EXPECT_EQ(result.HTML, QStringLiteral("<meta charset=\"utf-8\">中文"));
+    http.URL = server.Url(QStringLiteral("/meta-only"));
+    http.Get(result);
+    EXPECT_EQ(result.HTML, QStringLiteral("<meta charset=\"utf-8\">中文"));
+}
+
+TEST(NuvioHttpExchange, AnUndecodableBodyKeepsItsBytesAndMergesNoCookies)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Answer(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}, {"Set-Cookie", "z=1"}},
+                                   "ok \xFF bad");
+    });
+    TNuvioHTTP http;
+    const THTTPResult result = GetWithCookie(http, server.Url());
+    ExpectCaughtFailure(result, http);
+    // Reading the body came before decoding it.
+    EXPECT_EQ(result.HTMLBytes, QByteArray("ok \xFF bad"));
+}
+
+TEST(NuvioHttpExchange, ABodyCutShortIsAnError)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nSet-Cookie: z=1\r\n\r\nshort");
+    });
+    TNuvioHTTP http;
+    const THTTPResult result = GetWithCookie(http, server.Url());
+    ExpectCaughtFailure(result, http);
+    EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
+}
+
+TEST(NuvioHttpExchange, ALateAnswerWithinTheTimeOutCounts)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        ServerReply reply;
+        reply.Pause(1s).Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nlate");
+        return reply;
+    });
+    TNuvioHTTP http;
+    http.URL = server.Url();
+    THTTPResult result;
+    http.Get(result);
+    EXPECT_EQ(result.ErrStr, QString());
+    EXPECT_EQ(result.HTML, QStringLiteral("late"));
+}
+
+// The one test in the suite that waits out the class's own 20 s time-out.
+TEST(NuvioHttpExchange, AServerThatNeverAnswersTimesOut)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) { return ServerReply::Silent(); });
+    TNuvioHTTP http;
+    QElapsedTimer timer;
+    timer.start();
+    const THTTPResult result = GetWithCookie(http, server.Url());
+    EXPECT_GE(timer.elapsed(), 19000);
+    EXPECT_LT(timer.elapsed(), 60000);
+    ExpectCaughtFailure(result, http);
+    EXPECT_TRUE(result.ErrStr.contains(QStringLiteral("timed out"))) << result.ErrStr.toStdString();
+    EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
+}
+
+TEST(NuvioHttpExchange, ARefusedConnectionIsAnErrorTextNotAnException)
+{
+    TNuvioHTTP http;
+    const THTTPResult result =
+        GetWithCookie(http, QStringLiteral("http://127.0.0.1:%1/").arg(LocalHttpServer::ClosedPort()));
+    ExpectCaughtFailure(result, http);
+    EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
+}
+
+TEST(NuvioHttpExchange, MalformedAnswersAreErrorTexts)
+{
+    const QByteArray answers[] = {
+        "SURPRISE\r\n\r\nthis is no HTTP",
+        "",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nnot a chunk\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: nonsense\r\n\r\nabc",
+        "HTTP/1.1 200 OK\r\nX-Broken header without a colon\r\n\r\nabc",
+    };
+    for (const QByteArray &answer : answers) {
+        SCOPED_TRACE(answer.toStdString());
+        LocalHttpServer server([answer](const RecordedRequest &, int) { return ServerReply::Raw(answer); });
+        TNuvioHTTP http;
+        ExpectCaughtFailure(GetWithCookie(http, server.Url()), http);
+    }
+}
+
+TEST(NuvioHttpExchange, APostSendsItsDataAsAscii)
+{
+    LocalHttpServer server;
+    TNuvioHTTP http;
+    http.URL = server.Url(QStringLiteral("/post"));
+    // The caller's own Content-Type line gives way to the one passed to Post.
+    http.Headers->SetRawWideHeaders(QStringLiteral("Content-Type: text/xml"));
+    THTTPResult result;
+    http.Post(QStringLiteral("name=张三&city=Zürich"), QStringLiteral("application/x-www-form-urlencoded"), result);
+    EXPECT_EQ(result.ErrStr, QString());
+    const RecordedRequest sent = server.Requests().value(0);
+    EXPECT_EQ(sent.Method, "POST");
+    EXPECT_EQ(sent.Body, "name=??&city=Z?rich");
+    EXPECT_EQ(sent.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent.HeaderCount("Content-Type"), 1);
+    EXPECT_EQ(sent.Header("Content-Length"), "19");
+}
+
+TEST(NuvioHttpExchange, OnlyHeadersWithAValueReachTheServer)
+{
+    LocalHttpServer server;
+    TNuvioHTTP http;
+    http.URL = server.Url();
+    http.UserAgent.clear();
+    http.Headers->SetRawWideHeaders(
+        QStringLiteral("X-Empty: \r\nX-Token: abc\r\nReferer: stale\r\nCookie: stale\r\nX-Blank:\t \r\n"));
+    THTTPResult result;
+    http.Get(result);
+    const RecordedRequest sent = server.Requests().value(0);
+    EXPECT_EQ(sent.Header("X-Token"), "abc");
+    for (const char *absent : {"X-Empty", "X-Blank", "Referer", "Cookie"})
+        EXPECT_FALSE(sent.HasHeader(absent)) << absent;
+    // With no User-Agent of the class's own, the layer's agent text goes out.
+    EXPECT_EQ(sent.Header("User-Agent"), THttpClient::DefaultUserAgent.toUtf8());
+    // What FillHeader left stays in the collection for the next exchange.
+    ASSERT_EQ(http.Headers->AllHeaders().size(), 1);
+    EXPECT_EQ(http.Headers->AllHeaders()[0].FName, QStringLiteral("X-Token"));
+}
+
+TEST(NuvioHttpExchange, AnAddressTheLayerCannotTakeRaisesAndLeavesTheRecord)
+{
+    TNuvioHTTP http;
+    for (const QString &url : {QStringLiteral("not an address"), QStringLiteral("ftp://127.0.0.1/"), QString()}) {
+        SCOPED_TRACE(url.toStdString());
+        http.URL = url;
+        THTTPResult result = CallerRecord();
+        try {
+            http.Get(result);
+            ADD_FAILURE() << "Get did not raise";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Invalid address"))) << e.Message().toStdString();
+        }
+        EXPECT_THROW(http.Post(QStringLiteral("a=1"), QStringLiteral("text/plain"), result), Exception);
+        EXPECT_EQ(result.HTML, QStringLiteral("old html"));
+        EXPECT_EQ(result.ErrStr, QStringLiteral("old error"));
+        EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
+        ExpectCallerFieldsKept(result);
+    }
+}

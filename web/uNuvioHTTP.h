@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/TEncoding.h"
+#include "platform/THttpHeaders.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class THttpClient;
+class THttpRequest;
+class THttpResponse;
+
+// The outcome of one request. Get and Post write into a record that the caller supplies; a field
+// that the path taken does not write keeps what the caller's record held.
+struct THTTPResult
+{
+    QString HTML;        // the answer body decoded to text
+    QString Cookie;      // the cookie string after the answer's cookies were merged
+    QString ErrStr;      // empty after an answered exchange; the error text after a failed one
+    QString Headers;     // the answer's headers as raw text ("name:value" lines, CRLF, one more CRLF)
+    QString Location;    // the answer's "location" header; empty when there is none
+    qint32 StatusCode = 0;
+    QByteArray HTMLBytes;  // the answer body as received
+};
+
+// The text after the first occurrence of StartMarker up to the next occurrence of EndMarker;
+// empty when the text or either marker is empty or missing.
+QString GetTextBetween(const QString &Text, const QString &StartMarker, const QString &EndMarker);
+
+// One HTTP exchange: a GET, or a POST with a body, to URL, sending Referer, Cookie and User-Agent
+// from the fields together with the extra header lines in Headers. A failure of the exchange
+// itself does not raise: it comes back as text in the result's ErrStr. Building the request is not
+// guarded: an address the HTTP layer cannot take raises out of Get and Post.
+//
+// An instance is used by one thread, for one request (or for further attempts when a call raised).
+class TNuvioHTTP
+{
+public:
+    TNuvioHTTP();
+    virtual ~TNuvioHTTP();
+    TNuvioHTTP(const TNuvioHTTP &) = delete;
+    TNuvioHTTP &operator=(const TNuvioHTTP &) = delete;
+
+    void Get(THTTPResult &Result);
+
+    // The text encoding that a charset name stands for; a name the charset table does not know
+    // gives the ANSI encoding. Raises for a code page the system lacks.
+    std::unique_ptr<TEncoding> GetEncoding(const QString &sCharSet) const;
+    // The charset name of a Content-Type value or of a whole page, lower-cased; empty when none.
+    QString GetCharSet(const QString &sHTML) const;
+    // Base64 of the UTF-8 of "UserName:Password", in lines of 76 characters separated by CRLF.
+    QString GetBasicAuthStr(const QString &UserName, const QString &Password) const;
+    // The body as text: by the charset of the Content-Type value when it names one, else by the
+    // charset the page names in its own markup, else as ANSI. Raises for a code page the system
+    // lacks and for a UTF-8 body that is not valid UTF-8.
+    QString GetHTMLAsText(const QByteArray &Bytes, const QString &ContentType) const;
+    // Puts Referer, Cookie and User-Agent into Headers, then drops every header whose value is
+    // empty or blank.
+    void FillHeader();
+    // Fills the record from an answer, stopping at the first step that raises; leaves it untouched
+    // when there is no answer. Also replaces Cookie with the merged cookie string.
+    void GetHTTPResult(const THttpResponse *FResponse, THTTPResult &Result);
+    // OldCookie with every Set-Cookie header of the collection merged into it.
+    QString ProcCookies(const QString &OldCookie, const THttpHeaders &Headers) const;
+
+    void Post(const QString &PostData, const QString &ContentType, THTTPResult &Result);
+
+private:
+    int FTimeout;  // milliseconds for each phase of an exchange; nothing changes it
+    std::unique_ptr<THttpClient> FHTTPCli;
+    // Reserved for the request and answer of an exchange; Get and Post keep theirs local, so
+    // these stay null.
+    THttpRequest *FRequest = nullptr;
+    THttpResponse *FResponse = nullptr;
+
+    // Get and Post: the method, and for a POST its content type and body.
+    void Exchange(const QString &Method, const QString *ContentType, const QString *PostData, THTTPResult &Result);
+
+public:
+    QString URL;
+    QString Cookie;
+    QString Referer;
+    QString UserAgent;
+    THttpHeaders *Headers;  // owned
+};
