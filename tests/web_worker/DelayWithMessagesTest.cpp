@@ -40,7 +40,9 @@ TEST_F(DelayWithMessagesTest, WaitsTheFullTimeWithNothingArriving)
     QElapsedTimer Clock;
     Clock.start();
     DelayWithMessages(300);
-    EXPECT_GE(Clock.elapsed(), 300);
+    // The tick counter counts whole milliseconds, and its millisecond starts at another
+    // moment than this clock's: the two may disagree by one.
+    EXPECT_GE(Clock.elapsed(), 300 - 1);
 }
 
 // Events keep arriving, so the wait recomputes what is left from the tick counter after
