@@ -3,17 +3,22 @@ include(GoogleTest)
 # Shared test data (charset tables, JSON test suite) lives beside the checkout.
 get_filename_component(TOLVANE_SHARED_DATA "${CMAKE_SOURCE_DIR}/../shared/data" ABSOLUTE)
 
-# tolvane_add_gtest(<name> SOURCES ... LIBS ...)
-# A GoogleTest executable; every test case is registered with CTest.
+# tolvane_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# A GoogleTest executable; every test case is registered with CTest, with the CTest labels
+# given (ctest -L <label> runs them alone). A source that defines main() replaces gtest's.
 function(tolvane_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TOLVANE_SHARED_DATA="${TOLVANE_SHARED_DATA}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set(labels)
+  if(T_LABELS)
+    set(labels LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${labels})
 endfunction()
 
 # tolvane_add_qtest(<name> SOURCES ... LIBS ...)

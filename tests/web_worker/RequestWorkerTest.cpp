@@ -1,0 +1,236 @@
+#include "Exception.h"
+#include "LocalHttpServer.h"
+#include "QStringPrinter.h"
+#include "uFunction.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <new>
+
+namespace {
+
+class RequestWorker : public ::testing::Test
+{
+protected:
+    void TearDown() override { SetHTTPClientFactory(nullptr); }
+};
+
+ServerReply OkAnswer(const QByteArray &Body, const ServerReply::HeaderList &Headers = {})
+{
+    return ServerReply::Answer(200, "OK", Headers, Body);
+}
+
+// The same answer, sent only after a pause.
+ServerReply Delayed(std::chrono::milliseconds Pause, const ServerReply &Answer)
+{
+    ServerReply Reply;
+    Reply.Pause(Pause);
+    for (const ServerReply::Step &Step : Answer.Steps())
+        Reply.Send(Step.Bytes);
+    return Reply;
+}
+
+} // namespace
+
+TEST_F(RequestWorker, PostDataChoosesTheMethodAndContentType)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int Index) {
+        return OkAnswer("answer " + QByteArray::number(Index));
+    });
+    const struct {
+        QString PostData;
+        QByteArray Method;
+        QByteArray ContentType;
+    } Cases[] = {
+        {QString(), "GET", QByteArray()},
+        {QStringLiteral("a=1&b=2"), "POST", "application/x-www-form-urlencoded"},
+        {QStringLiteral("line one\r\nline two"), "POST", "text/plain"},
+        {QStringLiteral("a line feed alone\nis not a line break"), "POST", "application/x-www-form-urlencoded"},
+    };
+    int Index = 0;
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.PostData.toStdString());
+        QString Cookie = QStringLiteral("a=1; b=2");
+        THTTPResult Result;
+        HTTPGet(Server.Url(QStringLiteral("/cgi-bin/x?y=1")), QStringLiteral("http://example.test/group"),
+                C.PostData, Cookie, Result);
+
+        EXPECT_EQ(Result.ErrStr, QString());
+        EXPECT_EQ(Result.StatusCode, 200);
+        EXPECT_EQ(Result.HTML, QStringLiteral("answer %1").arg(Index));
+        EXPECT_EQ(Cookie, QStringLiteral("a=1; b=2"));
+
+        ASSERT_EQ(Server.RequestCount(), Index + 1);
+        const RecordedRequest Request = Server.Requests().at(Index);
+        EXPECT_EQ(Request.Method, C.Method);
+        EXPECT_EQ(Request.Target, "/cgi-bin/x?y=1");
+        EXPECT_EQ(Request.Header("Content-Type"), C.ContentType);
+        EXPECT_EQ(Request.Body, C.PostData.toUtf8());
+        EXPECT_EQ(Request.Header("Referer"), "http://example.test/group");
+        EXPECT_EQ(Request.Header("Cookie"), "a=1; b=2");
+        ++Index;
+    }
+}
+
+TEST_F(RequestWorker, ExtraHeaderLinesGoWithTheRequest)
+{
+    LocalHttpServer Server;
+    QString Cookie;
+    THTTPResult Result;
+    // Blank lines around the text are trimmed away before it is read; an empty line inside
+    // it ends it.
+    HTTPAction(Server.Url(), QString(), Cookie, QString(),
+               QStringLiteral("\r\n X-First: one\r\nX-Second:two\r\n\r\nX-After: never\r\n"), Result);
+
+    ASSERT_EQ(Server.RequestCount(), 1);
+    const RecordedRequest Request = Server.Requests().at(0);
+    EXPECT_EQ(Request.Header("X-First"), "one");
+    EXPECT_EQ(Request.Header("X-Second"), "two");
+    EXPECT_FALSE(Request.HasHeader("X-After"));
+    EXPECT_FALSE(Request.HasHeader("Cookie")) << "an empty cookie string sends no Cookie header";
+}
+
+// Of the caller's result only HTML, ErrStr and StatusCode change; the cookie string comes
+// back merged with what the answer set.
+TEST_F(RequestWorker, HandsBackTheMergedCookieAndLeavesTheRestOfTheResult)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) {
+        return ServerReply::Answer(302, "Found",
+                                   {{"Set-Cookie", "b=3; Path=/"}, {"Location", "http://127.0.0.1/elsewhere"}},
+                                   "moved");
+    });
+    QString Cookie = QStringLiteral("a=1; b=2;");
+    THTTPResult Result;
+    Result.Cookie = QStringLiteral("caller cookie");
+    Result.Headers = QStringLiteral("caller headers");
+    Result.Location = QStringLiteral("caller location");
+    Result.HTMLBytes = QByteArray("caller bytes");
+    Result.ErrStr = QStringLiteral("old error");
+
+    HTTPGet(Server.Url(), QString(), QString(), Cookie, Result);
+
+    EXPECT_EQ(Cookie, QStringLiteral("a=1; b=3"));
+    EXPECT_EQ(Result.StatusCode, 302);
+    EXPECT_EQ(Result.HTML, QStringLiteral("moved"));
+    EXPECT_EQ(Result.ErrStr, QString());
+    EXPECT_EQ(Result.Cookie, QStringLiteral("caller cookie"));
+    EXPECT_EQ(Result.Headers, QStringLiteral("caller headers"));
+    EXPECT_EQ(Result.Location, QStringLiteral("caller location"));
+    EXPECT_EQ(Result.HTMLBytes, QByteArray("caller bytes"));
+    EXPECT_EQ(Server.RequestCount(), 1) << "a redirection is not followed";
+}
+
+TEST_F(RequestWorker, AnUnreachableHostIsReportedNotRaised)
+{
+    QString Cookie = QStringLiteral("a=1; b=2");
+    THTTPResult Result;
+    Result.HTML = QStringLiteral("before");
+    Result.StatusCode = 200;
+
+    EXPECT_NO_THROW(HTTPGet(QStringLiteral("http://127.0.0.1:%1/").arg(LocalHttpServer::ClosedPort()), QString(),
+                            QString(), Cookie, Result));
+
+    EXPECT_EQ(Result.HTML, QString());
+    EXPECT_NE(Result.ErrStr, QString());
+    EXPECT_EQ(Result.StatusCode, 0) << "the status of a result that no answer filled";
+    EXPECT_EQ(Cookie, QStringLiteral("a=1; b=2"));
+}
+
+// A request that cannot even be built is tried six times in all, then reported.
+TEST_F(RequestWorker, AnUnparsableAddressIsTriedSixTimes)
+{
+    const QString BadAddress = QStringLiteral("http://127.0.0.1:99999999/");
+
+    THTTPActionRec Rec;
+    Rec.sURL = BadAddress;
+    Rec.sCookie = QStringLiteral("a=1");
+    HTTPActionProc(Rec);
+    EXPECT_TRUE(Rec.bDone.load());
+    EXPECT_EQ(Rec.iTried, 6);
+    EXPECT_EQ(Rec.sHTML, QString());
+    EXPECT_NE(Rec.sErr, QString());
+    EXPECT_EQ(Rec.iStatusCode, 0);
+    EXPECT_EQ(Rec.sCookie, QStringLiteral("a=1"));
+
+    QString Cookie = QStringLiteral("a=1");
+    THTTPResult Result;
+    HTTPGet(BadAddress, QString(), QStringLiteral("post=1"), Cookie, Result);
+    EXPECT_EQ(Result.HTML, QString());
+    EXPECT_EQ(Result.ErrStr, Rec.sErr);
+    EXPECT_EQ(Result.StatusCode, 0);
+    EXPECT_EQ(Cookie, QStringLiteral("a=1"));
+}
+
+// While a request waits for a slow answer the calling thread keeps handling its events, and a
+// request started by one of them runs to its end before the first one returns.
+TEST_F(RequestWorker, TheCallingThreadStaysResponsiveAndRequestsNest)
+{
+    LocalHttpServer Server([](const RecordedRequest &Request, int) {
+        if (Request.Target == "/slow")
+            return Delayed(std::chrono::milliseconds(1000), OkAnswer("slow"));
+        return OkAnswer("fast");
+    });
+
+    int Ticks = 0;
+    QTimer Ticker;
+    QObject::connect(&Ticker, &QTimer::timeout, [&Ticks] { ++Ticks; });
+    Ticker.start(20);
+
+    bool OuterReturned = false;
+    bool InnerFinishedFirst = false;
+    THTTPResult InnerResult;
+    QString InnerCookie = QStringLiteral("inner=1");
+    QObject Context;
+    QTimer::singleShot(150, &Context, [&] {
+        HTTPGet(Server.Url(QStringLiteral("/fast")), QString(), QString(), InnerCookie, InnerResult);
+        InnerFinishedFirst = !OuterReturned;
+    });
+
+    QString Cookie = QStringLiteral("outer=1");
+    THTTPResult Result;
+    HTTPGet(Server.Url(QStringLiteral("/slow")), QString(), QString(), Cookie, Result);
+    OuterReturned = true;
+
+    EXPECT_EQ(Result.HTML, QStringLiteral("slow"));
+    EXPECT_EQ(InnerResult.HTML, QStringLiteral("fast"));
+    EXPECT_TRUE(InnerFinishedFirst);
+    EXPECT_EQ(InnerCookie, QStringLiteral("inner=1"));
+    EXPECT_EQ(Cookie, QStringLiteral("outer=1"));
+    // About fifty ticks fit into the second the answer takes; a blocked thread gets none.
+    EXPECT_GE(Ticks, 10);
+}
+
+// Building the client is the one step before the worker's guarded part; when it fails the
+// caller must still get an answer instead of waiting for ever.
+TEST_F(RequestWorker, AFailureToBuildTheClientEndsTheWaitWithItsText)
+{
+    const struct {
+        THTTPClientFactory Factory;
+        QString ErrStr;
+    } Cases[] = {
+        {[]() -> std::unique_ptr<TNuvioHTTP> { throw Exception(QStringLiteral("no room for a client")); },
+         QStringLiteral("no room for a client")},
+        {[]() -> std::unique_ptr<TNuvioHTTP> { throw std::bad_alloc(); }, QStringLiteral("std::bad_alloc")},
+        {[]() -> std::unique_ptr<TNuvioHTTP> { return nullptr; },
+         QStringLiteral("The HTTP client could not be created")},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.ErrStr.toStdString());
+        SetHTTPClientFactory(C.Factory);
+        QString Cookie = QStringLiteral("uin=o0123; skey=abc");
+        THTTPResult Result;
+        Result.HTML = QStringLiteral("before");
+        Result.StatusCode = 200;
+
+        HTTPGet(QStringLiteral("http://127.0.0.1:9/"), QString(), QString(), Cookie, Result);
+
+        EXPECT_EQ(Result.HTML, QString());
+        EXPECT_EQ(Result.ErrStr, C.ErrStr);
+        EXPECT_EQ(Result.StatusCode, -999);
+        EXPECT_EQ(Cookie, QStringLiteral("uin=o0123; skey=abc"));
+    }
+}

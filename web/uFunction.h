@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TJSONObject.h"
+#include "uNuvioHTTP.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// ---- Requests on a worker thread -------------------------------------------------------
+
+// The worker record of one request. The waiting HTTPAction and the worker thread each hold
+// a reference (a std::shared_ptr, whose count changes atomically); whichever lets go last
+// frees it. The calling thread writes every field before the worker starts, reads only
+// bDone while the worker runs, and the rest once bDone is true. bDone is written last, with
+// release ordering, and read with acquire ordering, so it publishes every other field.
+class THTTPActionRec
+{
+public:
+    std::atomic<bool> bDone{false};
+    qint32 iStatusCode = -999;
+    QString sErr;
+    qint32 iTried = 0;                  // attempts made so far
+    QString sPostData;                  // empty: GET
+    QString sHTML = QStringLiteral("NULL!");
+    QString sHeader;                    // extra raw request header lines, CRLF separated
+    QString sCookie;                    // the caller's cookie string before, the exchange's after
+    QString sReferer;
+    QString sURL;
+
+    // The worker thread's procedure: HTTPActionProc on this record.
+    void Run();
+};
+
+// Sends one request from the user-interface thread: a GET for empty PostData, else a POST.
+// Cookie goes in and comes back as the exchange left it (unchanged after a failure). Of
+// Result only HTML, ErrStr and StatusCode are written. A failed exchange does not raise;
+// only a worker thread that cannot be started does (EThreadError).
+void HTTPGet(const QString &URL, const QString &Referer, const QString &PostData, QString &Cookie,
+             THTTPResult &Result);
+
+// HTTPGet with extra raw request header lines (Header, CRLF separated, may be empty). Runs
+// the exchange on a worker thread of its own and dispatches the calling thread's events
+// until it is done, with no time limit: handlers, even ones that send requests of their
+// own, run meanwhile.
+void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, const QString &PostData,
+                const QString &Header, THTTPResult &Result);
+
+// The worker body: one exchange with a fresh TNuvioHTTP, filling Rec, setting Rec.bDone last
+// whatever happens. A request that cannot be built is tried six times in all.
+void HTTPActionProc(THTTPActionRec &Rec);
+
+// Waits Time milliseconds on the user-interface thread while dispatching its events; returns
+// at once for 0 or less. Time spent in the handlers counts against the wait.
+void DelayWithMessages(qint32 Time);
+
+// Makes the HTTP client of each request, on the request's worker thread. Replaceable so that
+// a test can make building the client fail; an empty function restores plain construction.
+// Set it only while no request is running.
+using THTTPClientFactory = std::function<std::unique_ptr<TNuvioHTTP>()>;
+void SetHTTPClientFactory(THTTPClientFactory Factory);
+
+// ---- Text routines ---------------------------------------------------------------------
+
+// A byte count as the size column shows it: "1.5 KB", cut (not rounded) to two decimals,
+// with the decimal separator of the default QLocale and units up to "PB".
+QString FormatFileSize(qint64 Size);
+
+// The text after the first StartStr up to the next EndStr; empty when either is missing.
+QString GetStrBetween(const QString &Text, const QString &StartStr, const QString &EndStr);
+
+// The JSON object that spans from the first "{" to the last "}" of Text, or nullptr when
+// there is no such span or it is not exactly one JSON object.
+std::unique_ptr<TJSONObject> ParseJSONObject(const QString &Text);
+
+// The account number in the value of the cookie "uin": without its leading run of "o" and "0".
+QString TrimUin(const QString &Uin);
