@@ -520,6 +520,11 @@ TBookmarkList &TDataGrid::SelectedRows()
     return FSelection->Rows();
 }
 
+const TBookmarkList &TDataGrid::SelectedRows() const
+{
+    return FSelection->Rows();
+}
+
 void TDataGrid::SelectionChanged()
 {
     if (!FDestroying)

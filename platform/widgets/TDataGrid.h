@@ -122,6 +122,7 @@ public:
     const TDBGridSelection &Selection() const { return *FSelection; }
     // The selected rows: Selection().Rows().
     TBookmarkList &SelectedRows();
+    const TBookmarkList &SelectedRows() const;
     TDBGridSumList &SumList() { return *FSumList; }
     // The columns marked for sorting, in their mark order.
     QList<TColumn *> SortMarkedColumns() const;
