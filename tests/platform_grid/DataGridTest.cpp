@@ -5,6 +5,7 @@
 #include "TDataGrid.h"
 #include "TDataSource.h"
 #include "TField.h"
+#include "TFormatFloat.h"
 #include "TMemTable.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ public:
     int Found = -1;
     QList<TDataSet *> Left;
     QList<bool> ActiveChanges;
+    bool Searching = false;
+    QString SearchText;
 
 protected:
     int TopStripHeight() const override { return Strip; }
@@ -54,6 +57,8 @@ protected:
     int FoundColumn() const override { return Found; }
     void SetFoundColumn(int Index) override { Found = Index; }
     void LinkActiveChanged(bool Active) override { ActiveChanges.append(Active); }
+    bool IsSearchingState() const override { return Searching; }
+    QString GetSearchingText() const override { return SearchText; }
     void LinkDataSetLeaving(TDataSet *DataSet, IMemTable *) override { Left.append(DataSet); }
 };
 
@@ -156,6 +161,12 @@ private slots:
     void LinkReportsTheDataSetItLeaves();
     void AutoFitShareSpareWidth();
     void ColumnMoveKeepsTheCurrentColumn();
+    void ColumnDisplayText_data();
+    void ColumnDisplayText();
+    void FormatFloatPatterns_data();
+    void FormatFloatPatterns();
+    void SearchedTextIsHighlighted();
+    void LookupColumnShowsTheOtherTable();
 };
 
 void DataGridTest::initTestCase()
@@ -755,6 +766,127 @@ void DataGridTest::ColumnMoveKeepsTheCurrentColumn()
     QCOMPARE(F.Grid.SelectedIndex(), 0);
     QCOMPARE(F.Grid.horizontalHeader()->logicalIndex(0), 0);
     QCOMPARE(F.Grid.columnWidth(2), 20); // widths travel with their columns
+}
+
+void DataGridTest::ColumnDisplayText_data()
+{
+    QTest::addColumn<int>("Field"); // 0 Name, 1 Size, 2 Flag
+    QTest::addColumn<QString>("Format");
+    QTest::addColumn<QStringList>("Keys");
+    QTest::addColumn<QStringList>("Picks");
+    QTest::addColumn<int>("NotInKeyList");
+    QTest::addColumn<QString>("Display");
+    QTest::addColumn<QString>("Edit");
+    // The record: Name "k2", Size 1234567, Flag true.
+    QTest::newRow("plain text") << 0 << "" << QStringList() << QStringList() << -1 << "k2" << "k2";
+    QTest::newRow("number") << 1 << "" << QStringList() << QStringList() << -1 << "1234567" << "1234567";
+    QTest::newRow("number format") << 1 << "#,##0.00" << QStringList() << QStringList() << -1
+                                   << "1,234,567.00" << "1234567";
+    QTest::newRow("Boolean") << 2 << "" << QStringList() << QStringList() << -1 << "True" << "True";
+    QTest::newRow("Boolean names") << 2 << "yes;no" << QStringList() << QStringList() << -1 << "yes" << "True";
+    QTest::newRow("text ignores formats") << 0 << "0.00" << QStringList() << QStringList() << -1 << "k2" << "k2";
+    QTest::newRow("key list") << 0 << "" << QStringList{"k1", "k2"} << QStringList{"one", "two"} << -1
+                              << "two" << "two";
+    QTest::newRow("missing key") << 0 << "" << QStringList{"k1"} << QStringList{"one", "other"} << -1 << "" << "";
+    QTest::newRow("missing key with a default") << 0 << "" << QStringList{"k1"} << QStringList{"one", "other"} << 1
+                                                << "other" << "other";
+    QTest::newRow("short pick list") << 0 << "" << QStringList{"k1", "k2"} << QStringList{"one"} << -1 << "" << "";
+}
+
+void DataGridTest::ColumnDisplayText()
+{
+    QFETCH(int, Field);
+    QFETCH(QString, Format);
+    QFETCH(QStringList, Keys);
+    QFETCH(QStringList, Picks);
+    QFETCH(int, NotInKeyList);
+    QFETCH(QString, Display);
+    QFETCH(QString, Edit);
+    TFixture F({{"k2", 1234567, true}});
+    TColumn *C = F.Grid.Columns()[Field];
+    C->SetDisplayFormat(Format);
+    C->SetKeyList(Keys);
+    C->SetPickList(Picks);
+    C->SetNotInKeyListIndex(NotInKeyList);
+    QCOMPARE(C->DisplayText(), Display);
+    QCOMPARE(C->DisplayTextOf(F.Table.RecordAt(0)), Display);
+    QCOMPARE(C->EditTextOf(F.Table.RecordAt(0)), Edit);
+    QCOMPARE(F.Grid.CellText(0, C), Display);
+}
+
+void DataGridTest::FormatFloatPatterns_data()
+{
+    QTest::addColumn<QString>("Format");
+    QTest::addColumn<double>("Value");
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("integer") << "0" << 1234.6 << "1235";
+    QTest::newRow("grouping") << "#,##0" << 1234567.0 << "1,234,567";
+    QTest::newRow("small grouped") << "#,##0" << 12.0 << "12";
+    QTest::newRow("fixed decimals") << "0.00" << 3.14159 << "3.14";
+    QTest::newRow("optional decimals") << "0.##" << 2.5 << "2.5";
+    QTest::newRow("no forced integer digit") << "#.##" << 0.5 << ".5";
+    QTest::newRow("leading zeros") << "000" << 7.0 << "007";
+    QTest::newRow("negative") << "0.0" << -1.25 << "-1.3";
+    QTest::newRow("negative section") << "0;(0)" << -5.0 << "(5)";
+    QTest::newRow("zero section") << "0;-0;nothing" << 0.0 << "nothing";
+    QTest::newRow("empty zero section") << "0;-0;" << 0.0 << "0";
+    QTest::newRow("literals") << "\"size: \"0\" B\"" << 42.0 << "size: 42 B";
+    QTest::newRow("rounds to zero without sign") << "0" << -0.2 << "0";
+}
+
+void DataGridTest::FormatFloatPatterns()
+{
+    QFETCH(QString, Format);
+    QFETCH(double, Value);
+    QFETCH(QString, Text);
+    QCOMPARE(FormatFloat(Format, Value), Text);
+}
+
+void DataGridTest::SearchedTextIsHighlighted()
+{
+    TFixture F({{"alpha", 1, false}, {"beta", 2, false}, {"alphabet", 3, false}});
+    F.Grid.SetColor(Qt::white);
+    const auto HasHighlight = [&F](int Row) {
+        const QRect Cell = F.Grid.visualRect(F.Grid.model()->index(Row, 0));
+        const QImage Image = F.Grid.viewport()->grab(Cell).toImage();
+        for (int Y = 0; Y < Image.height(); ++Y) {
+            for (int X = 0; X < Image.width(); ++X) {
+                if (Image.pixelColor(X, Y) == QColor(255, 222, 96))
+                    return true;
+            }
+        }
+        return false;
+    };
+    F.Grid.SearchText = QStringLiteral("ALPHA");
+    QVERIFY(!HasHighlight(0)); // not while searching is off
+    F.Grid.Searching = true;
+    F.Grid.Invalidate();
+    QVERIFY(HasHighlight(0));
+    QVERIFY(!HasHighlight(1));
+    QVERIFY(HasHighlight(2));
+}
+
+void DataGridTest::LookupColumnShowsTheOtherTable()
+{
+    TMemTable Owners;
+    Owners.AddField(QStringLiteral("Id"), TFieldType::ftLargeint);
+    Owners.AddField(QStringLiteral("Owner"), TFieldType::ftString, 20);
+    Owners.Open();
+    Owners.AppendRecord({1, QStringLiteral("Ann")});
+    Owners.AppendRecord({2, QStringLiteral("Bob")});
+    TFixture F({{"a", 2, false}, {"b", 7, false}});
+    TColumn *C = F.Grid.Columns().Add();
+    C->SetLookupParams({&Owners, QStringLiteral("Size"), QStringLiteral("Id"), QStringLiteral("Owner")});
+    C->Title().SetCaption(QStringLiteral("Owner"));
+    QCOMPARE(F.Grid.CellText(0, C), QStringLiteral("Bob"));
+    QCOMPARE(F.Grid.CellText(1, C), QString()); // no owner 7
+    QCOMPARE(C->EditTextOf(F.Table.RecordAt(0)), QStringLiteral("Bob"));
+    // A closed lookup table, or a wrong field name, shows nothing.
+    C->SetLookupParams({&Owners, QStringLiteral("Nope"), QStringLiteral("Id"), QStringLiteral("Owner")});
+    QCOMPARE(F.Grid.CellText(0, C), QString());
+    C->SetLookupParams({&Owners, QStringLiteral("Size"), QStringLiteral("Id"), QStringLiteral("Owner")});
+    Owners.Close();
+    QCOMPARE(F.Grid.CellText(0, C), QString());
 }
 
 QTEST_MAIN(DataGridTest)
