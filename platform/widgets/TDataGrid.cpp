@@ -83,6 +83,7 @@ TDataGrid::TDataGrid(QWidget *Parent)
     // The grid keeps its own selection and current row (the data set's cursor); Qt's selection,
     // editing and keyboard search stay out of the way.
     setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows); // title presses then select no column
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false); // lines are drawn with the cells, per dgColLines/dgRowLines
     setWordWrap(false);
@@ -790,8 +791,12 @@ void TDataGrid::PaintCell(QPainter *Painter, const QRect &Rect, int Row, int Col
     const TColCellParams P = CellParams(Row, Column);
     const bool Current = RowHighlighted(Row)
             && (FOptions.testFlag(dgRowSelect) || ColumnIndex == FSelectedIndex);
-    const bool Selected = FSelection->IsCellSelected(Row, Column) || Current;
-    const QPalette::ColorGroup Group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const bool InSelection = FSelection->IsCellSelected(Row, Column);
+    const bool Selected = InSelection || Current;
+    // Selected rows take the focus colour while the grid has the focus; the current row only
+    // with dghHighlightFocus, and the quieter colour otherwise.
+    const bool Active = hasFocus() && (InSelection || FOptionsExt.testFlag(dghHighlightFocus));
+    const QPalette::ColorGroup Group = Active ? QPalette::Active : QPalette::Inactive;
     QColor Background = P.Background;
     QColor Foreground = palette().color(QPalette::Text);
     if (Selected) {
