@@ -164,10 +164,9 @@ void TDataGrid::LinkActive()
 {
     if (FDestroying)
         return;
+    // Opened or closed, met or left: either way everything is read afresh.
     CheckLinkedDataSet();
-    // An open link hears DataSetChanged right after; a closed one hears nothing more.
-    if (!FLink->Active())
-        FollowDataSet();
+    FollowDataSet();
     LinkActiveChanged(FLink->Active());
 }
 
