@@ -96,6 +96,9 @@ TDataGrid::TDataGrid(QWidget *Parent)
     // grid may turn into something else.
     setFocusPolicy(Qt::TabFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);
+    // Cells have no hover look; the pointer moving over rows need not repaint them.
+    viewport()->setAttribute(Qt::WA_Hover, false);
+    setMouseTracking(false);
 
     FCornerButton = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
     if (FCornerButton)
