@@ -36,6 +36,7 @@ public:
     QList<bool> ActiveChanges;
     bool Searching = false;
     QString SearchText;
+    int ColumnChanges = 0;
 
 protected:
     int TopStripHeight() const override { return Strip; }
@@ -59,6 +60,7 @@ protected:
     void LinkActiveChanged(bool Active) override { ActiveChanges.append(Active); }
     bool IsSearchingState() const override { return Searching; }
     QString GetSearchingText() const override { return SearchText; }
+    void ColumnsChangedHook() override { ++ColumnChanges; }
     void LinkDataSetLeaving(TDataSet *DataSet, IMemTable *) override { Left.append(DataSet); }
 };
 
@@ -760,7 +762,9 @@ void DataGridTest::ColumnMoveKeepsTheCurrentColumn()
     TFixture F(TFixture::Numbered(3));
     F.Grid.SetSelectedIndex(1);
     TColumn *Size = F.Grid.Columns()[1];
+    F.Grid.ColumnChanges = 0;
     F.Grid.Columns().Move(1, 2);
+    QCOMPARE(F.Grid.ColumnChanges, 1);
     QCOMPARE(F.Grid.Columns()[2], Size);
     QCOMPARE(F.Grid.SelectedIndex(), 2);
     QCOMPARE(F.Grid.CellText(0, F.Grid.Columns()[2]), QStringLiteral("0"));
