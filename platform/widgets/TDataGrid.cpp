@@ -671,7 +671,14 @@ void TDataGrid::SetFocus()
 
 void TDataGrid::UpdateUpdatesEnabled()
 {
-    setUpdatesEnabled(FLayoutLock == 0 && FPaintLock == 0);
+    const bool Hold = FLayoutLock > 0 || FPaintLock > 0;
+    if (Hold == FUpdatesHeld)
+        return;
+    FUpdatesHeld = Hold;
+    setUpdatesEnabled(!Hold);
+    // Whatever changed while the grid was locked is drawn now, rows, titles and indicator alike.
+    if (!Hold)
+        Invalidate();
 }
 
 void TDataGrid::BeginLayout()

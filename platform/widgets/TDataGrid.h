@@ -348,6 +348,7 @@ private:
 
     int FLayoutLock = 0;
     int FPaintLock = 0;
+    bool FUpdatesHeld = false;
     bool FDataPending = false;   // a data change arrived under the layout lock
     bool FScrollPending = false; // the cursor moved under the layout lock
     bool FLayoutPending = false; // a relayout was asked for under the layout lock
