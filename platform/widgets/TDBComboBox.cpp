@@ -488,17 +488,25 @@ void TDBComboBox::keyPressEvent(QKeyEvent *Event)
 void TDBComboBox::focusInEvent(QFocusEvent *Event)
 {
     QLineEdit::focusInEvent(Event);
-    if (Event->reason() != Qt::ActiveWindowFocusReason && Event->reason() != Qt::PopupFocusReason)
+    // The first focus of a newly shown window enters too; a window that merely becomes active
+    // again finds the edit entered already.
+    if (Event->reason() != Qt::PopupFocusReason && !FEntered) {
+        FEntered = true;
         DoEnter();
+    }
 }
 
 void TDBComboBox::focusOutEvent(QFocusEvent *Event)
 {
+    // Only a focus that really leaves counts as an exit; a subclass that passes an arriving focus
+    // straight on (without the inherited focusInEvent) never entered, so it does not exit either.
     const bool Moves = Event->reason() != Qt::ActiveWindowFocusReason && Event->reason() != Qt::PopupFocusReason;
     SetListVisible(false);
     QLineEdit::focusOutEvent(Event);
-    if (Moves)
+    if (Moves && FEntered) {
+        FEntered = false;
         DoExit();
+    }
 }
 
 void TDBComboBox::mousePressEvent(QMouseEvent *Event)

@@ -162,6 +162,7 @@ private:
     bool FCaseInsensitiveTextSearch = true;
     bool FFlat = false;
     bool FDropDownButtonVisible = true;
+    bool FEntered = false; // DoEnter ran and DoExit has not yet
     bool FLastKeyHadChar = false;
     QChar FLastCharCode;
 };

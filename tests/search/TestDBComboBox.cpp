@@ -1,5 +1,6 @@
 #include "TDBComboBox.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -134,8 +135,6 @@ private slots:
         F.Box->OnExit = [&](QObject *) { ++Exits; };
         QTest::keyClicks(F.Box, "ab");
         QCOMPARE(Changes, 2);
-        F.Box->SetText("ab"); // the same text is no change
-        QCOMPARE(Changes, 2);
         QVERIFY(F.Box->isUndoAvailable());
         F.Box->ClearUndo();
         QVERIFY(!F.Box->isUndoAvailable());
@@ -145,6 +144,8 @@ private slots:
         F.Box->setFocus();
         QCOMPARE(Exits, 1);
         QCOMPARE(Enters, 1);
+        F.Box->SetText("ab"); // the same text is no change
+        QCOMPARE(Changes, 2);
         F.Box->SetText("x");
         QVERIFY(!F.Box->Modified());
         QCOMPARE(Changes, 3);
@@ -152,27 +153,33 @@ private slots:
 
     void placeholderOnlyWhileEmptyAndUnfocused()
     {
+        QApplication::setCursorFlashTime(0); // a steady caret, so that two grabs compare
         Fixture F;
-        F.Box->EmptyDataInfo().Text = "Search...";
         F.Box->SetColor(Qt::white);
         F.Box->resize(200, 24);
-        const auto SilverPixels = [&] {
-            const QImage Image = F.Box->grab().toImage();
-            int N = 0;
-            for (int Y = 0; Y < Image.height(); ++Y)
-                for (int X = 0; X < Image.width(); ++X) {
-                    const QColor C = Image.pixelColor(X, Y);
-                    // Silver text with its antialiased edges: grey, between silver and white.
-                    if (C.red() == C.green() && C.green() == C.blue() && C.red() >= 180 && C.red() < 230)
-                        ++N;
-                }
-            return N;
+        // Whether the placeholder shows: the control drawn with it and without it differ.
+        const auto PlaceholderShown = [&] {
+            F.Box->EmptyDataInfo().Text = "Search...";
+            const QImage With = F.Box->grab().toImage();
+            F.Box->EmptyDataInfo().Text.clear();
+            const QImage Without = F.Box->grab().toImage();
+            return With != Without;
         };
-        QCOMPARE(SilverPixels(), 0); // focused
+        const auto SilverInk = [&] {
+            F.Box->EmptyDataInfo().Text = "Search...";
+            const QImage Image = F.Box->grab().toImage();
+            for (int Y = 0; Y < Image.height(); ++Y)
+                for (int X = 0; X < Image.width(); ++X)
+                    if (Image.pixelColor(X, Y) == QColor(192, 192, 192))
+                        return true;
+            return false;
+        };
+        QVERIFY(!PlaceholderShown()); // focused
         F.Other->setFocus();
-        QVERIFY(SilverPixels() > 10);
+        QVERIFY(PlaceholderShown());
+        QVERIFY(SilverInk());
         F.Box->SetText("x");
-        QCOMPARE(SilverPixels(), 0);
+        QVERIFY(!PlaceholderShown());
     }
 
     void hiddenDropDownButtonWidensTheTextRectangle()
