@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TKeyCode.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -11,10 +13,6 @@ enum TSearchPanelLocation : quint8 {
     splHorzScrollBarExtraPanel,  // in the grid's navigator strip beside the horizontal scroll bar
     splExternal,                 // nowhere: the application places its own search box
 };
-
-// A key combination: the virtual key in the low byte, Shift, Ctrl and Alt as flags.
-using TShortCut = quint16;
-enum : TShortCut { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000 };
 
 // The settings and the state of a grid's keyword search: the switches that a form sets, the
 // current search text, whether the search box has the keyboard, whether the strip is shown and

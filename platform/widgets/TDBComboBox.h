@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TNotifyEvent.h"
+
 #include <QLineEdit>
 #include <QStringList>
 
@@ -20,8 +22,6 @@ class TDBComboBox : public QLineEdit
     Q_OBJECT
 
 public:
-    using TNotifyEvent = std::function<void(QObject *Sender)>;
-
     // The history: a string list that can keep itself sorted by the user's collation and can
     // ignore texts it already holds.
     class TItems

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TNotifyEvent.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QPixmap>
@@ -15,7 +17,6 @@ class TNavButton : public QAbstractButton
 
 public:
     using TImageList = QList<QPixmap>;
-    using TNotifyEvent = std::function<void(QObject *Sender)>;
     using TMouseEvent = std::function<void(QObject *Sender, Qt::MouseButton Button,
                                            Qt::KeyboardModifiers Shift, int X, int Y)>;
 
