@@ -92,6 +92,8 @@ void TCustomDBGrid::ApplySearchFilter(const QString &Text)
     PrepareSearch();
 
     const TFilterRecordEvent Handler = TFilterRecordEvent::Bind<&TCustomDBGrid::SearchFilterRecord>(this);
+    FMatcher.BeginPass();
+    const auto EndPass = qScopeGuard([this] { FMatcher.EndPass(); });
     if (IMemTable *Mem = IntMemTable()) {
         if (FFilterObj) {
             FFilterTable->RefreshExtraFilter(FFilterObj, QString(), Handler);

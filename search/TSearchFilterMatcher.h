@@ -36,7 +36,14 @@ public:
     void Prepare(const QString &Key, std::vector<TColumnSource> Columns, const QString &Signature);
 
     // The rule for the active record; Rec, when given, is that record and lends its cache slot.
-    bool Accept(const TMemRecord *Rec) const;
+    bool Accept(const TMemRecord *Rec);
+
+    // Around a pass of the table over all its records. A pass visits the records in the table's
+    // storage order, which rarely changes between keystrokes; Accept then fetches the records of
+    // the last pass's order a little ahead, so that their memory is on its way while the current
+    // one is searched. A wrong guess costs nothing but the hint.
+    void BeginPass();
+    void EndPass();
     // The rule evaluated afresh, column by column.
     bool AcceptDirect() const;
 
@@ -61,4 +68,9 @@ private:
     bool FAnyUncacheable = false;
     quint64 FSignatureId = 0;
     QString FSignature;
+
+    bool FInPass = false;
+    size_t FPassPos = 0;
+    std::vector<const TMemRecord *> FLastOrder; // the records of the last pass, in its order
+    std::vector<const TMemRecord *> FOrder;     // being recorded in this pass
 };

@@ -110,7 +110,8 @@ int main(int argc, char **argv)
     const QString Keys[] = {".mp4", "会议纪要", "不存在的关键字"};
     const char *KeyNames[] = {"~18% scattered", "~1%", "none"};
 
-    std::printf("size     keyword         match%%  apply ms  cancel ms  cold ms  proxy ms  plain ms  apply/plain  cancel/plain  proxy/plain\n");
+    std::printf("apply and cancel: the synchronous filter work and the grid's reset; paint: the slowest repaint after an apply\n");
+    std::printf("size     keyword         match%%  apply ms  cancel ms  paint ms  cold ms  proxy ms  plain ms  apply/plain  cancel/plain  proxy/plain\n");
     // Sizes may be given on the command line ("100000"); the three sizes by default.
     std::vector<int> Sizes = {10000, 100000, 1000000};
     if (argc > 1) {
@@ -149,7 +150,8 @@ int main(int argc, char **argv)
         std::unique_ptr<TableModel> Model;
         std::unique_ptr<QSortFilterProxyModel> Proxy;
         std::unique_ptr<QTableView> View;
-        if (Size <= 100000) {
+        const bool GridOnly = qEnvironmentVariableIsSet("SEARCH_BENCH_GRID_ONLY"); // for profiling
+        if (Size <= 100000 && !GridOnly) {
             Model = std::make_unique<TableModel>(Table);
             Proxy = std::make_unique<QSortFilterProxyModel>();
             Proxy->setSourceModel(Model.get());
@@ -167,15 +169,25 @@ int main(int argc, char **argv)
             const QString Key = Keys[K];
             const int Runs = Size >= 1000000 ? 3 : 5;
             int Matched = 0;
+            // The synchronous work of a keystroke (the table's pass and the grid's one reset),
+            // and apart from it the repaint that follows in the event loop.
+            double ApplyPaint = 0;
             const double Apply = Median(Runs, [&] {
                 Grid.ApplySearchFilter(Key);
-                QApplication::processEvents();
                 Matched = Table.RecordCount();
-            }, [&] { Grid.CancelSearchFilter(); QApplication::processEvents(); });
-            const double Cancel = Median(Runs, [&] {
+            }, [&] {
+                QElapsedTimer P;
+                P.start();
+                QApplication::processEvents();
+                ApplyPaint = std::max(ApplyPaint, Ms(P));
                 Grid.CancelSearchFilter();
                 QApplication::processEvents();
-            }, [&] { Grid.ApplySearchFilter(Key); QApplication::processEvents(); });
+            });
+            const double Cancel = Median(Runs, [&] { Grid.CancelSearchFilter(); }, [&] {
+                QApplication::processEvents();
+                Grid.ApplySearchFilter(Key);
+                QApplication::processEvents();
+            });
             Grid.CancelSearchFilter();
             QApplication::processEvents();
 
@@ -187,8 +199,8 @@ int main(int argc, char **argv)
                 }, [&] { Proxy->setFilterFixedString(QString()); QApplication::processEvents(); });
             }
             int PlainHits = 0;
-            const double Plain = Median(Runs, [&] { PlainHits = PlainLoop(Table, Key); }, [] {});
-            if (PlainHits != Matched)
+            const double Plain = GridOnly ? 1 : Median(Runs, [&] { PlainHits = PlainLoop(Table, Key); }, [] {});
+            if (!GridOnly && PlainHits != Matched)
                 std::printf("MISMATCH: grid kept %d rows, plain loop %d\n", Matched, PlainHits);
 
             char ProxyText[32] = "      -";
@@ -197,13 +209,16 @@ int main(int argc, char **argv)
                 std::snprintf(ProxyText, sizeof ProxyText, "%8.1f", ProxyMs);
                 std::snprintf(ProxyRatio, sizeof ProxyRatio, "%6.1fx", ProxyMs / Plain);
             }
-            std::printf("%-8d %-15s %5.1f%%  %8.2f  %9.2f  %7.1f  %s  %8.2f  %10.2fx  %11.2fx  %s\n", Size, KeyNames[K],
-                        100.0 * Matched / Size, Apply, Cancel, ColdMs, ProxyText, Plain, Apply / Plain, Cancel / Plain,
-                        ProxyRatio);
+            std::printf("%-8d %-15s %5.1f%%  %8.2f  %9.2f  %8.2f  %7.1f  %s  %8.2f  %10.2fx  %11.2fx  %s\n", Size,
+                        KeyNames[K], 100.0 * Matched / Size, Apply, Cancel, ApplyPaint, ColdMs, ProxyText, Plain,
+                        Apply / Plain, Cancel / Plain, ProxyRatio);
             std::fflush(stdout);
         }
-        std::printf("         memory: table and grid %ld MiB, with the text caches %ld MiB (%.1f MiB per 100,000 rows)\n",
-                    RssBefore - RssStart, RssAfter - RssStart, double(RssAfter - RssStart) * 100000.0 / Size);
+        std::printf("         memory: table and grid %ld MiB, with the text caches %ld MiB", RssBefore - RssStart,
+                    RssAfter - RssStart);
+        if (Size >= 100000)
+            std::printf(" (%.1f MiB per 100,000 rows)", double(RssAfter - RssStart) * 100000.0 / Size);
+        std::printf("\n");
     }
     return 0;
 }
