@@ -32,6 +32,21 @@ private slots:
         QVERIFY(!F.Grid->SearchEditorMode());
     }
 
+    // What a form description sets on a promoted grid.
+    void formPropertiesReachTheSettings()
+    {
+        SearchFixture F(Files);
+        QVERIFY(F.Grid->setProperty("searchPanelEnabled", true));
+        QVERIFY(F.Grid->setProperty("searchPanelFilterOnTyping", true));
+        QVERIFY(F.Panel()->Enabled());
+        QVERIFY(F.Panel()->FilterOnTyping());
+        QVERIFY(F.Panel()->Visible());
+        QVERIFY(F.Control()->isVisible());
+        QCOMPARE(F.Box()->EmptyDataInfo().Text, QString("Search..."));
+        QTest::keyClick(F.Grid, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(F.Box()->hasFocus());
+    }
+
     void enabledAndPersistentShowingRules()
     {
         SearchFixture F(Files);
