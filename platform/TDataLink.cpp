@@ -66,8 +66,6 @@ void TDataLink::DataEvent(TDataEvent Event, qintptr Info)
     switch (Event) {
     case TDataEvent::deActiveChange:
         UpdateState();
-        if (FActive)
-            DataSetChanged();
         break;
     case TDataEvent::deUpdateState:
         UpdateState();

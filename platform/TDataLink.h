@@ -29,8 +29,10 @@ public:
     bool Editing() const { return FEditing; }
 
 protected:
+    // Active() flipped: a data set was opened or closed, or the link met or left one.
+    // When it becomes active, read everything afresh (no DataSetChanged follows).
     virtual void ActiveChanged() {}
-    // Wholesale: rows may have come, gone or moved.
+    // Wholesale: rows may have come, gone or moved, and the cursor with them.
     virtual void DataSetChanged() {}
     // One row entered the view at ViewIndex (the rows from there on moved down by one).
     virtual void RowInserted(int ViewIndex);

@@ -567,24 +567,23 @@ void TDataSet::Delete()
 
 void TDataSet::InsertRecord(const QVariantList &Values)
 {
-    if (Values.size() > FieldCount())
-        Error(QStringLiteral("Too many values: %1 for %2 fields").arg(Values.size()).arg(FieldCount()));
-    Insert();
-    try {
-        for (int I = 0; I < Values.size(); ++I)
-            FFields[static_cast<size_t>(I)]->SetValue(Values[I]);
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    AddRecord(Values, false);
 }
 
 void TDataSet::AppendRecord(const QVariantList &Values)
 {
+    AddRecord(Values, true);
+}
+
+void TDataSet::AddRecord(const QVariantList &Values, bool AtEnd)
+{
     if (Values.size() > FieldCount())
         Error(QStringLiteral("Too many values: %1 for %2 fields").arg(Values.size()).arg(FieldCount()));
-    Append();
+    if (AtEnd)
+        Append();
+    else
+        Insert();
+    // A half-filled insert must not stay pending: the next move would post it.
     try {
         for (int I = 0; I < Values.size(); ++I)
             FFields[static_cast<size_t>(I)]->SetValue(Values[I]);
@@ -816,7 +815,7 @@ void TDataSet::EnableControls()
         return;
     const bool WasActive = FDisabledState != TDataSetState::dsInactive;
     if (WasActive != Active()) {
-        // Links re-read everything when they become active; one notice is enough.
+        // Links read everything afresh when they become active.
         DataEvent(TDataEvent::deActiveChange);
         return;
     }

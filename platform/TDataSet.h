@@ -175,6 +175,7 @@ private:
     const QVariant &ActiveValue(int Index) const;
     void SetActiveValue(TField *Field, const QVariant &Stored);
 
+    void AddRecord(const QVariantList &Values, bool AtEnd);
     void CheckActive() const;
     void CheckBrowseMode(); // posts a pending edit or insert
     void CheckNotFiltering() const;

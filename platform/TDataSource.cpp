@@ -22,12 +22,17 @@ void TDataSource::SetDataSet(TDataSet *DataSet)
 {
     if (DataSet == FDataSet)
         return;
-    if (FDataSet)
+    // Links first let the old data set go (a grid removes what it laid on it), then meet the new one.
+    if (FDataSet) {
         FDataSet->RemoveDataSource(this);
+        FDataSet = nullptr;
+        DataEvent(TDataEvent::deActiveChange, 0);
+    }
     FDataSet = DataSet;
-    if (FDataSet)
+    if (FDataSet) {
         FDataSet->AddDataSource(this);
-    DataEvent(TDataEvent::deActiveChange, 0);
+        DataEvent(TDataEvent::deActiveChange, 0);
+    }
 }
 
 TDataSetState TDataSource::State() const
