@@ -1,0 +1,21 @@
+#include "TDataGridDelegate.h"
+
+#include "TColumn.h"
+#include "TDataGrid.h"
+
+TDataGridDelegate::TDataGridDelegate(TDataGrid *Grid)
+    : QAbstractItemDelegate(Grid), FGrid(Grid)
+{
+}
+
+void TDataGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    FGrid->PaintCell(Painter, Option.rect, Index.row(), Index.column());
+}
+
+QSize TDataGridDelegate::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+{
+    Q_UNUSED(Option);
+    Q_UNUSED(Index);
+    return QSize(TColumn::DefaultWidth, FGrid->RowHeight());
+}
