@@ -288,6 +288,8 @@ void TDataGrid::SetSelectedIndex(int Value)
 
 void TDataGrid::ColumnsStructureChanged()
 {
+    if (!FDestroying)
+        ColumnsChangedHook();
     if (FDestroying)
         return;
     FSelectedIndex = FColumns->Count() == 0 ? 0 : std::clamp(FSelectedIndex, 0, FColumns->Count() - 1);
@@ -305,6 +307,8 @@ void TDataGrid::ColumnsStructureChanged()
 
 void TDataGrid::ColumnMoved(int From, int To)
 {
+    if (!FDestroying)
+        ColumnsChangedHook();
     if (FDestroying)
         return;
     // The current column stays the same column.
@@ -322,6 +326,8 @@ void TDataGrid::ColumnMoved(int From, int To)
 void TDataGrid::ColumnChanged(TColumn *Column, bool Layout)
 {
     Q_UNUSED(Column);
+    if (!FDestroying)
+        ColumnsChangedHook();
     if (FDestroying)
         return;
     if (LayoutLocked()) {

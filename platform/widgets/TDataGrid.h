@@ -223,6 +223,8 @@ protected:
         Q_UNUSED(DataSet);
         Q_UNUSED(MemTable);
     }
+    // A column was added, removed, moved or changed in a way that may change its texts.
+    virtual void ColumnsChangedHook() {}
 
     // Asks before Ctrl+Delete deletes the current record (dgConfirmDelete).
     virtual bool ConfirmDelete();
