@@ -33,7 +33,7 @@ bool TApplication::notify(QObject *Receiver, QEvent *Event)
     try {
         return QApplication::notify(Receiver, Event);
     } catch (...) {
-        ShowException(CurrentExceptionText());
+        HandleException();
     }
     return false;
 }
@@ -49,6 +49,15 @@ QString TApplication::CurrentExceptionText()
     } catch (...) {
         return QStringLiteral("未知错误");
     }
+}
+
+void TApplication::HandleException()
+{
+    const QString Text = CurrentExceptionText();
+    if (auto *Application = qobject_cast<TApplication *>(QCoreApplication::instance()))
+        Application->ShowException(Text);
+    else
+        ShowErrorMessage(QApplication::activeWindow(), Text);
 }
 
 void TApplication::ShowException(const QString &Text)

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <utility>
+
 // The application object. Every event of the program is delivered through notify(), so this
 // is where an error that escapes a handler is caught: the handler ends, the general error
 // report shows the error's text in a message box, and the program goes on with the next event.
@@ -23,9 +25,28 @@ public:
 
     // Text for an exception in flight, whatever its type. Call only inside a catch block.
     static QString CurrentExceptionText();
+    // Reports the exception in flight through the general error report. Call only inside a
+    // catch block.
+    static void HandleException();
 
 private:
     bool FReporting = false;
     QString FShowing;
     QStringList FPending;
 };
+
+// Wraps an event handler so that an error escaping it is reported where it arises. notify()
+// catches it too, but only after it has unwound through Qt's widget code, which is built
+// without exception support and so leaves its own frames without clean-up; handlers that are
+// connected to signals go through this instead, and notify() stays the net for the rest.
+template <typename THandler>
+auto Guarded(THandler Handler)
+{
+    return [Handler = std::move(Handler)](auto &&...Args) {
+        try {
+            Handler(std::forward<decltype(Args)>(Args)...);
+        } catch (...) {
+            TApplication::HandleException();
+        }
+    };
+}

@@ -4,6 +4,7 @@
 #include "uApplication.h"
 #include "uMessageBox.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -65,6 +66,20 @@ void AnswerNextBox(QMessageBox::StandardButton Button, QMessageBox::Icon *Icon, 
     Poll->start();
 }
 
+// An edit whose key handler fails on every key after counting it.
+class TThrowingEdit : public QLineEdit
+{
+public:
+    int Keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override
+    {
+        ++Keys;
+        throw Exception(QStringLiteral("key %1").arg(Keys));
+    }
+};
+
 } // namespace
 
 class TestErrorReport : public QObject
@@ -86,25 +101,38 @@ private Q_SLOTS:
         QCOMPARE(Boxes.Requests.at(0).Caption, QStringLiteral("Tolvane test"));
     }
 
-    void errorInClickHandlerEndsOnlyThatHandler()
+    // An event handler of a widget that raises: notify() is the net.
+    void errorInEventHandlerIsReportedAndNextEventArrives()
+    {
+        TRecordedBoxes Boxes;
+        TThrowingEdit Edit;
+        Edit.show();
+        QTest::keyClick(&Edit, Qt::Key_X);
+        QTest::keyClick(&Edit, Qt::Key_Y);
+        QCOMPARE(Edit.Keys, 2);
+        QCOMPARE(Boxes.Texts(), (QStringList{QStringLiteral("key 1"), QStringLiteral("key 2")}));
+    }
+
+    // A handler connected through Guarded: the error ends that handler only, and is reported
+    // before it reaches the button's own code.
+    void guardedHandlerReportsAtTheHandler()
     {
         TRecordedBoxes Boxes;
         TRzButton Button;
         Button.resize(75, 20);
         Button.show();
-        int Before = 0;
-        int After = 0;
-        connect(&Button, &QPushButton::clicked, [&] {
-            ++Before;
-            throw std::runtime_error("bad item");
-        });
-        connect(&Button, &QPushButton::clicked, [&] { ++After; });
+        int Failing = 0;
+        int Other = 0;
+        connect(&Button, &QPushButton::clicked, Guarded([&](bool) {
+                    ++Failing;
+                    throw std::runtime_error("bad item");
+                }));
+        connect(&Button, &QPushButton::clicked, [&] { ++Other; });
         QTest::mouseClick(&Button, Qt::LeftButton);
         QTest::mouseClick(&Button, Qt::LeftButton);
-        QCOMPARE(Before, 2);
-        QCOMPARE(After, 0); // the rest of the failing click's work does not run
+        QCOMPARE(Failing, 2);
+        QCOMPARE(Other, 2);
         QCOMPARE(Boxes.Texts(), (QStringList{QStringLiteral("bad item"), QStringLiteral("bad item")}));
-        // The button took no harm: it still clicks.
         QVERIFY(!Button.isDown());
     }
 
