@@ -105,6 +105,21 @@ public:
     }
 };
 
+// Counts the paints of the table areas, to show that each timed step really painted.
+class TPaintCounter : public QObject
+{
+public:
+    long long Count = 0;
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint && Watched->parent()
+            && qobject_cast<QAbstractItemView *>(Watched->parent()))
+            ++Count;
+        return false;
+    }
+};
+TPaintCounter *Paints = nullptr;
+
 void Flush()
 {
     // Posted layouts and the paint of the window.
@@ -130,7 +145,19 @@ struct TTimes
 {
     std::array<std::vector<qint64>, StepCount> Grid;
     std::array<std::vector<qint64>, StepCount> Plain;
+    // Steps of the last round that painted nothing (should stay 0).
+    int GridUnpainted = 0;
+    int PlainUnpainted = 0;
 };
+
+// Times one step and notes whether it painted.
+void Step(std::vector<qint64> &Into, int &Unpainted, const std::function<void()> &Work)
+{
+    const long long Before = Paints->Count;
+    Into.push_back(Time(Work));
+    if (Paints->Count == Before)
+        ++Unpainted;
+}
 
 void RunGrid(const std::vector<TRow> &Data, const std::vector<TRow> &Inserted, TTimes &Times)
 {
@@ -149,7 +176,7 @@ void RunGrid(const std::vector<TRow> &Data, const std::vector<TRow> &Inserted, T
     TDataSource Source(&Table);
 
     TDataGrid *Grid = nullptr;
-    Times.Grid[BuildView].push_back(Time([&] {
+    Step(Times.Grid[BuildView], Times.GridUnpainted, [&] {
         Grid = new TDataGrid;
         for (int F = 0; F < FieldCount; ++F) {
             TColumn *C = Grid->Columns().Add(QString::fromLatin1(FieldNames[F]));
@@ -161,32 +188,32 @@ void RunGrid(const std::vector<TRow> &Data, const std::vector<TRow> &Inserted, T
         Grid->SetDataSource(&Source);
         Grid->resize(1000, 700);
         Grid->show();
-    }));
+    });
 
-    Times.Grid[InsertRows].push_back(Time([&] {
+    Step(Times.Grid[InsertRows], Times.GridUnpainted, [&] {
         Table.First();
         Grid->BeginLayout();
         for (const TRow &R : Inserted)
             Table.InsertRecord(QVariantList(R.begin(), R.end()));
         Grid->EndLayout();
-    }));
+    });
 
     TField *FileName = Table.FieldByName(QStringLiteral("FileName"));
-    Times.Grid[FilterChange].push_back(Time([&] {
+    Step(Times.Grid[FilterChange], Times.GridUnpainted, [&] {
         Table.SetOnFilterRecord({[FileName](TDataSet &, bool &Accept) { Accept = Keep(FileName->AsString()); },
                                  nullptr, nullptr});
         Table.SetFiltered(true);
-    }));
+    });
 
-    Times.Grid[ScrollEnd].push_back(Time([&] { Grid->scrollToBottom(); }));
+    Step(Times.Grid[ScrollEnd], Times.GridUnpainted, [&] { Grid->scrollToBottom(); });
 
-    Times.Grid[CurrentRow].push_back(Time([&] {
+    Step(Times.Grid[CurrentRow], Times.GridUnpainted, [&] {
         const int Last = Table.RecordCount() - 1;
         for (int I = 0; I < CursorMoves; ++I) {
             Table.SetCurrentIndex(Last - I % 20);
             Flush();
         }
-    }));
+    });
     delete Grid;
 }
 
@@ -195,7 +222,7 @@ void RunPlain(const std::vector<TRow> &Data, const std::vector<TRow> &Inserted, 
     TPlainModel Model;
     Model.Rows.assign(Data.begin(), Data.end());
     QTableView *View = nullptr;
-    Times.Plain[BuildView].push_back(Time([&] {
+    Step(Times.Plain[BuildView], Times.PlainUnpainted, [&] {
         View = new QTableView;
         View->setSelectionBehavior(QAbstractItemView::SelectRows);
         View->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -206,18 +233,18 @@ void RunPlain(const std::vector<TRow> &Data, const std::vector<TRow> &Inserted, 
         View->setColumnHidden(FieldCount - 1, true);
         View->resize(1000, 700);
         View->show();
-    }));
+    });
 
-    Times.Plain[InsertRows].push_back(Time([&] { Model.InsertFirst(Inserted); }));
-    Times.Plain[FilterChange].push_back(Time([&] { Model.Filter(); }));
-    Times.Plain[ScrollEnd].push_back(Time([&] { View->scrollToBottom(); }));
-    Times.Plain[CurrentRow].push_back(Time([&] {
+    Step(Times.Plain[InsertRows], Times.PlainUnpainted, [&] { Model.InsertFirst(Inserted); });
+    Step(Times.Plain[FilterChange], Times.PlainUnpainted, [&] { Model.Filter(); });
+    Step(Times.Plain[ScrollEnd], Times.PlainUnpainted, [&] { View->scrollToBottom(); });
+    Step(Times.Plain[CurrentRow], Times.PlainUnpainted, [&] {
         const int Last = Model.rowCount() - 1;
         for (int I = 0; I < CursorMoves; ++I) {
             View->setCurrentIndex(Model.index(Last - I % 20, 1));
             Flush();
         }
-    }));
+    });
     delete View;
 }
 
@@ -233,6 +260,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
+    TPaintCounter Counter;
+    Paints = &Counter;
+    App.installEventFilter(&Counter);
 
     std::vector<TRow> Data;
     Data.reserve(FileRows);
@@ -258,5 +288,6 @@ int main(int argc, char **argv)
         std::printf("%-34s %10.2f %12.2f %7.2f\n", StepNames[S], G, P, Ratio);
     }
     std::printf("target: every ratio within 1.5 -> %s\n", AllWithin ? "met" : "NOT met");
+    std::printf("timed steps that painted nothing: grid %d, baseline %d\n", Times.GridUnpainted, Times.PlainUnpainted);
     return 0;
 }

@@ -83,6 +83,7 @@ TDataGrid::TDataGrid(QWidget *Parent)
     // The grid keeps its own selection and current row (the data set's cursor); Qt's selection,
     // editing and keyboard search stay out of the way.
     setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows); // title presses then select no column
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false); // lines are drawn with the cells, per dgColLines/dgRowLines
     setWordWrap(false);
@@ -95,6 +96,9 @@ TDataGrid::TDataGrid(QWidget *Parent)
     // grid may turn into something else.
     setFocusPolicy(Qt::TabFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);
+    // Cells have no hover look; the pointer moving over rows need not repaint them.
+    viewport()->setAttribute(Qt::WA_Hover, false);
+    setMouseTracking(false);
 
     FCornerButton = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
     if (FCornerButton)
@@ -163,10 +167,9 @@ void TDataGrid::LinkActive()
 {
     if (FDestroying)
         return;
+    // Opened or closed, met or left: either way everything is read afresh.
     CheckLinkedDataSet();
-    // An open link hears DataSetChanged right after; a closed one hears nothing more.
-    if (!FLink->Active())
-        FollowDataSet();
+    FollowDataSet();
     LinkActiveChanged(FLink->Active());
 }
 
@@ -668,7 +671,14 @@ void TDataGrid::SetFocus()
 
 void TDataGrid::UpdateUpdatesEnabled()
 {
-    setUpdatesEnabled(FLayoutLock == 0 && FPaintLock == 0);
+    const bool Hold = FLayoutLock > 0 || FPaintLock > 0;
+    if (Hold == FUpdatesHeld)
+        return;
+    FUpdatesHeld = Hold;
+    setUpdatesEnabled(!Hold);
+    // Whatever changed while the grid was locked is drawn now, rows, titles and indicator alike.
+    if (!Hold)
+        Invalidate();
 }
 
 void TDataGrid::BeginLayout()
@@ -796,8 +806,12 @@ void TDataGrid::PaintCell(QPainter *Painter, const QRect &Rect, int Row, int Col
     const TColCellParams P = CellParams(Row, Column);
     const bool Current = RowHighlighted(Row)
             && (FOptions.testFlag(dgRowSelect) || ColumnIndex == FSelectedIndex);
-    const bool Selected = FSelection->IsCellSelected(Row, Column) || Current;
-    const QPalette::ColorGroup Group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const bool InSelection = FSelection->IsCellSelected(Row, Column);
+    const bool Selected = InSelection || Current;
+    // Selected rows take the focus colour while the grid has the focus; the current row only
+    // with dghHighlightFocus, and the quieter colour otherwise.
+    const bool Active = hasFocus() && (InSelection || FOptionsExt.testFlag(dghHighlightFocus));
+    const QPalette::ColorGroup Group = Active ? QPalette::Active : QPalette::Inactive;
     QColor Background = P.Background;
     QColor Foreground = palette().color(QPalette::Text);
     if (Selected) {

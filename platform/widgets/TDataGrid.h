@@ -1,9 +1,14 @@
 #pragma once
 
 #include "TBookmark.h"
+#include "TBookmarkList.h"
 #include "TColCellParams.h"
+#include "TColumn.h"
 #include "TColumnDefValues.h"
+#include "TDBGridColumns.h"
+#include "TDBGridSelection.h"
 #include "TDBGridStyle.h"
+#include "TDBGridSumList.h"
 #include "TDBGridTitleParams.h"
 #include "TDataGridOptions.h"
 #include "TGridLineParams.h"
@@ -19,11 +24,6 @@
 #include <memory>
 
 class IMemTable;
-class TBookmarkList;
-class TColumn;
-class TDBGridColumns;
-class TDBGridSelection;
-class TDBGridSumList;
 class TDataGridIndicator;
 class TDataGridLink;
 class TDataGridModel;
@@ -200,7 +200,8 @@ protected:
     virtual int TopStripHeight() const { return 0; }
     // Places whatever lives in the strip; runs at every layout of the grid with the strip's rect.
     virtual void LayoutTopStrip(const QRect &Rect) { Q_UNUSED(Rect); }
-    // Sees every key pressed in the grid before anything else; true claims it.
+    // Sees every key pressed in the grid before anything else (Tab included, and keys that child
+    // controls pass on to the grid); true claims it. Not called while the grid is disabled.
     virtual bool KeyPressHook(QKeyEvent *Event) { Q_UNUSED(Event); return false; }
     // Sees every mouse press in the data area, titles or indicator before the grid acts on it.
     virtual void MousePressHook(QMouseEvent *Event) { Q_UNUSED(Event); }
@@ -347,6 +348,7 @@ private:
 
     int FLayoutLock = 0;
     int FPaintLock = 0;
+    bool FUpdatesHeld = false;
     bool FDataPending = false;   // a data change arrived under the layout lock
     bool FScrollPending = false; // the cursor moved under the layout lock
     bool FLayoutPending = false; // a relayout was asked for under the layout lock

@@ -36,6 +36,7 @@ public:
     QList<bool> ActiveChanges;
     bool Searching = false;
     QString SearchText;
+    int ColumnChanges = 0;
 
 protected:
     int TopStripHeight() const override { return Strip; }
@@ -59,6 +60,7 @@ protected:
     void LinkActiveChanged(bool Active) override { ActiveChanges.append(Active); }
     bool IsSearchingState() const override { return Searching; }
     QString GetSearchingText() const override { return SearchText; }
+    void ColumnsChangedHook() override { ++ColumnChanges; }
     void LinkDataSetLeaving(TDataSet *DataSet, IMemTable *) override { Left.append(DataSet); }
 };
 
@@ -167,6 +169,8 @@ private slots:
     void FormatFloatPatterns();
     void SearchedTextIsHighlighted();
     void LookupColumnShowsTheOtherTable();
+    void NavigatorStripHoldsAControl();
+    void SumListAddsUpNumberColumns();
 };
 
 void DataGridTest::initTestCase()
@@ -569,7 +573,11 @@ void DataGridTest::TopStripKeepsRowsBelowIt()
     QVERIFY(Y >= 0);
     QVERIFY(Y + F.Grid.RowHeight() <= F.Grid.viewport()->height());
     QCOMPARE(F.Grid.TopRow(), F.Grid.verticalScrollBar()->maximum());
+    // Without titles the rows start right below the strip.
+    F.Grid.SetOptions(F.Grid.Options() & ~dgTitles);
+    QCOMPARE(F.Grid.viewport()->geometry().top(), Frame + 30);
     // Without a strip the titles sit at the top.
+    F.Grid.SetOptions(F.Grid.Options() | dgTitles);
     F.Grid.Strip = 0;
     F.Grid.UpdateGridLayout();
     QCOMPARE(Titles->geometry().top(), Frame);
@@ -754,7 +762,9 @@ void DataGridTest::ColumnMoveKeepsTheCurrentColumn()
     TFixture F(TFixture::Numbered(3));
     F.Grid.SetSelectedIndex(1);
     TColumn *Size = F.Grid.Columns()[1];
+    F.Grid.ColumnChanges = 0;
     F.Grid.Columns().Move(1, 2);
+    QCOMPARE(F.Grid.ColumnChanges, 1);
     QCOMPARE(F.Grid.Columns()[2], Size);
     QCOMPARE(F.Grid.SelectedIndex(), 2);
     QCOMPARE(F.Grid.CellText(0, F.Grid.Columns()[2]), QStringLiteral("0"));
@@ -887,6 +897,36 @@ void DataGridTest::LookupColumnShowsTheOtherTable()
     C->SetLookupParams({&Owners, QStringLiteral("Size"), QStringLiteral("Id"), QStringLiteral("Owner")});
     Owners.Close();
     QCOMPARE(F.Grid.CellText(0, C), QString());
+}
+
+void DataGridTest::NavigatorStripHoldsAControl()
+{
+    TFixture F(TFixture::Numbered(3));
+    QVERIFY(!F.Grid.horizontalScrollBar()->isVisible()); // nothing to scroll
+    auto *Control = new QWidget;
+    F.Grid.SetNavigatorControl(Control, 120);
+    QTRY_VERIFY(Control->isVisible());
+    QCOMPARE(Control->width(), 120);
+    QVERIFY(F.Grid.horizontalScrollBar()->isVisible());
+    QVERIFY(Control->mapTo(&F.Grid, QPoint(0, 0)).y() >= F.Grid.viewport()->geometry().bottom());
+    F.Grid.SetNavigatorControl(nullptr, 0);
+    QVERIFY(!Control->isVisible());
+    QCOMPARE(Control->parentWidget(), &F.Grid);
+}
+
+void DataGridTest::SumListAddsUpNumberColumns()
+{
+    TFixture F(TFixture::Numbered(5));
+    QVERIFY(F.Grid.SumList().SumValue(F.Grid.Columns()[1]).isNull());
+    F.Grid.SumList().SetActive(true);
+    QCOMPARE(F.Grid.SumList().SumValue(F.Grid.Columns()[1]).toLongLong(), 10);
+    QVERIFY(F.Grid.SumList().SumValue(F.Grid.Columns()[0]).isNull());
+    // A wholesale change recalculates while active.
+    TField *Size = F.Table.FieldByName(QStringLiteral("Size"));
+    F.Table.SetOnFilterRecord({[Size](TDataSet &, bool &Accept) { Accept = Size->AsLargeInt() > 2; }, nullptr, nullptr});
+    F.Table.SetFiltered(true);
+    QCOMPARE(F.Grid.SumList().SumValue(F.Grid.Columns()[1]).toLongLong(), 7);
+    QCOMPARE(F.Grid.SumList().RecordCount(), 2);
 }
 
 QTEST_MAIN(DataGridTest)
