@@ -190,9 +190,16 @@ void TCustomDBGrid::LayoutSearchPanel()
     TDBGridSearchPanelControl *C = FSearchPanelControl;
     if (!C)
         return;
+    const auto TakeOutOfNavigator = [&] {
+        if (NavigatorControl() != C)
+            return;
+        SetNavigatorControl(nullptr, 0);
+        // The navigator strip fixed the control's width; elsewhere the layout sets it.
+        C->setMinimumWidth(0);
+        C->setMaximumWidth(QWIDGETSIZE_MAX);
+    };
     const auto HideControl = [&] {
-        if (NavigatorControl() == C)
-            SetNavigatorControl(nullptr, 0);
+        TakeOutOfNavigator();
         C->hide();
         C->setGeometry(0, 0, 0, 0);
         UpdateGridLayout();
@@ -206,8 +213,7 @@ void TCustomDBGrid::LayoutSearchPanel()
     C->SetLocation(FSearchPanel->Location());
     switch (FSearchPanel->Location()) {
     case splGridTop: {
-        if (NavigatorControl() == C)
-            SetNavigatorControl(nullptr, 0);
+        TakeOutOfNavigator();
         if (C->parentWidget() != this)
             C->setParent(this);
         C->FindEditor()->setFont(font());

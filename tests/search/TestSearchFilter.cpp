@@ -1,0 +1,308 @@
+#include "SearchFixture.h"
+
+#include "TDBGridSelection.h"
+#include "TDBGridSumList.h"
+#include "TMemRecord.h"
+
+#include <random>
+
+namespace {
+
+const QList<QStringList> Files = {
+    {"Report.pdf", "alice", "", "secret"},
+    {"photo.jpg", "Bob", "holiday", "x"},
+    {"notes", "carol", "re", ""},
+    {"rep", "ORT", "misc", ""},
+};
+
+// A record filter of the data set itself, comparable like a method reference.
+struct RejectPhoto
+{
+    int Calls = 0;
+    void Filter(TDataSet &DataSet, bool &Accept)
+    {
+        ++Calls;
+        Accept = DataSet.FieldByName("Name")->AsString() != "photo.jpg";
+    }
+};
+
+} // namespace
+
+class TestSearchFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keywordFilter_data()
+    {
+        QTest::addColumn<bool>("Plain");
+        QTest::addColumn<QString>("Key");
+        QTest::addColumn<QStringList>("Expected");
+        for (const bool Plain : {false, true}) {
+            const char *R = Plain ? "plain: " : "memory: ";
+            const auto Row = [&](const char *Name) -> QTestData & {
+                return QTest::newRow((QString(R) + Name).toLatin1().constData()) << Plain;
+            };
+            Row("only in a hidden column") << QString("secret") << QStringList{};
+            Row("letter case ignored") << QString("report") << QStringList{"Report.pdf"};
+            Row("upper-case key") << QString("REP") << QStringList{"Report.pdf", "rep"};
+            Row("never across two columns") << QString("port") << QStringList{"Report.pdf"};
+            Row("empty key keeps empty texts") << QString("") << QStringList{"Report.pdf"};
+            Row("several columns") << QString("o") << QStringList{"Report.pdf", "photo.jpg", "notes", "rep"};
+            Row("no match") << QString("zzz") << QStringList{};
+        }
+    }
+    void keywordFilter()
+    {
+        QFETCH(bool, Plain);
+        QFETCH(QString, Key);
+        SearchFixture F(Files, Plain);
+        F.Grid->ApplySearchFilter(Key);
+        QTEST(F.Names(), "Expected");
+        QCOMPARE(F.Grid->SearchFilter(), Key);
+        F.Grid->CancelSearchFilter();
+        QCOMPARE(F.Names().size(), Files.size());
+    }
+
+    void rowsSelectionIsSearchedOnceThenCleared()
+    {
+        SearchFixture F(Files);
+        F.GoTo("photo.jpg");
+        F.Grid->SelectedRows().SetCurrentRowSelected(true);
+        F.GoTo("rep");
+        F.Grid->SelectedRows().SetCurrentRowSelected(true);
+        F.Grid->ApplySearchFilter("o"); // first character: the selected rows only
+        QCOMPARE(F.Names(), (QStringList{"photo.jpg", "rep"}));
+        QCOMPARE(F.Grid->Selection().SelectionType(), gstNon);
+        F.Grid->ApplySearchFilter("o"); // next character: every row
+        QCOMPARE(F.Names().size(), 4);
+    }
+
+    void rowsSelectionOnAPlainDataSetRejectsEveryRecord()
+    {
+        SearchFixture F(Files, true);
+        F.Grid->SelectedRows().SetCurrentRowSelected(true);
+        F.Grid->ApplySearchFilter("o");
+        QCOMPARE(F.Names(), QStringList{});
+    }
+
+    void columnsSelectionLimitsTheSearch()
+    {
+        SearchFixture F(Files);
+        F.Grid->Selection().SelectColumns({F.Grid->Columns()[1]});
+        F.Grid->ApplySearchFilter("o");
+        QCOMPARE(F.Names(), (QStringList{"photo.jpg", "notes", "rep"}));
+        QCOMPARE(F.Grid->Selection().SelectionType(), gstColumns);
+        F.Grid->Selection().Clear();
+        F.Grid->ApplySearchFilter("o");
+        QCOMPARE(F.Names().size(), 4);
+    }
+
+    void dataSetsOwnFilterAlwaysWins_data()
+    {
+        QTest::addColumn<bool>("Plain");
+        QTest::newRow("memory table") << false;
+        QTest::newRow("plain data set") << true;
+    }
+    void dataSetsOwnFilterAlwaysWins()
+    {
+        QFETCH(bool, Plain);
+        SearchFixture F(Files, Plain);
+        RejectPhoto Own;
+        F.Table->SetOnFilterRecord(TFilterRecordEvent::Bind<&RejectPhoto::Filter>(&Own));
+        F.Table->SetFiltered(true);
+        F.Grid->ApplySearchFilter("o");
+        QCOMPARE(F.Names(), (QStringList{"Report.pdf", "notes", "rep"}));
+        F.Grid->ApplySearchFilter("photo");
+        QCOMPARE(F.Names(), QStringList{});
+        F.Grid->CancelSearchFilter();
+        // Given back, the data set's own handler filters on its own.
+        QCOMPARE(F.Names(), (QStringList{"Report.pdf", "notes", "rep"}));
+        QVERIFY(F.Table->OnFilterRecord() == TFilterRecordEvent::Bind<&RejectPhoto::Filter>(&Own));
+        QVERIFY(F.Table->Filtered());
+    }
+
+    void plainRouteRestoreLeavesFilteredOnlyWithAFilterOfItsOwn()
+    {
+        SearchFixture F(Files, true);
+        F.Table->SetFiltered(true);
+        F.Grid->ApplySearchFilter("o");
+        QCOMPARE(F.Grid->LastDataSet(), F.Table.get());
+        F.Grid->ApplySearchFilter("rep"); // filters again, keeps the first saved handler
+        QCOMPARE(F.Names(), (QStringList{"Report.pdf", "rep"}));
+        F.Grid->CancelSearchFilter();
+        QVERIFY(!F.Table->Filtered());
+        QVERIFY(!F.Table->OnFilterRecord().IsAssigned());
+        QCOMPARE(F.Grid->LastDataSet(), nullptr);
+        QCOMPARE(F.Names().size(), 4);
+
+        F.Table->SetFilter("Name = 'x'"); // a filter text of its own
+        F.Grid->ApplySearchFilter("o");
+        F.Grid->CancelSearchFilter();
+        QVERIFY(F.Table->Filtered());
+    }
+
+    void secondApplicationRefreshesTheSameItem()
+    {
+        SearchFixture F(Files);
+        F.Grid->ApplySearchFilter("o");
+        TMemTableFilterItem *Item = F.Grid->FilterObj();
+        QVERIFY(Item);
+        F.Grid->ApplySearchFilter("no");
+        QCOMPARE(F.Grid->FilterObj(), Item);
+        QCOMPARE(F.Mem()->ExtraFilterCount(), 1);
+        QCOMPARE(F.Names(), QStringList{"notes"});
+        F.Grid->CancelSearchFilter();
+        QCOMPARE(F.Mem()->ExtraFilterCount(), 0);
+        QCOMPARE(F.Grid->FilterObj(), nullptr);
+    }
+
+    void cancelKeepsTheCurrentRecordOnItsScreenLine()
+    {
+        QList<QStringList> Rows;
+        for (int I = 0; I < 300; ++I)
+            Rows << QStringList{QString("row%1").arg(I, 3, 10, QChar('0')), I % 3 ? "x" : "match", "", ""};
+        SearchFixture F(Rows);
+        F.Grid->ApplySearchFilter("match");
+        QCOMPARE(F.Names().size(), 100);
+        F.GoTo("row150");
+        F.Grid->SetTopRow(F.Grid->Row() - 4);
+        QCOMPARE(F.Grid->Row() - F.Grid->TopRow(), 4);
+        F.Grid->CancelSearchFilter();
+        QCOMPARE(F.Names().size(), 300);
+        QCOMPARE(F.CurrentName(), QString("row150"));
+        QCOMPARE(F.Grid->Row(), 150);
+        QCOMPARE(F.Grid->Row() - F.Grid->TopRow(), 4);
+        QVERIFY(!F.Grid->PaintLocked());
+
+        // Near the top the line is kept as well (row003 was the second line of the filtered view).
+        F.Grid->ApplySearchFilter("match");
+        F.GoTo("row003");
+        F.Grid->SetTopRow(0);
+        F.Grid->CancelSearchFilter();
+        QCOMPARE(F.CurrentName(), QString("row003"));
+        QCOMPARE(F.Grid->TopRow(), 2);
+
+        // Near the end the grid cannot scroll that far: the record stays current all the same.
+        F.Grid->ApplySearchFilter("match");
+        F.GoTo("row297");
+        F.Grid->SetTopRow(F.Grid->Row() - 4);
+        F.Grid->CancelSearchFilter();
+        QCOMPARE(F.CurrentName(), QString("row297"));
+        QVERIFY(F.Grid->TopRow() < 297 - 4);
+        QVERIFY(F.Grid->TopRow() >= 300 - F.Grid->VisibleRowCount() - 2);
+    }
+
+    void cancelAfterAnEmptyViewAndCancelWithoutAFilter()
+    {
+        SearchFixture F(Files);
+        F.GoTo("notes");
+        F.Grid->CancelSearchFilter(); // nothing on: nothing moves
+        QCOMPARE(F.CurrentName(), QString("notes"));
+        QCOMPARE(F.Names().size(), 4);
+        F.Grid->SumList().SetActive(true);
+        F.Grid->ApplySearchFilter("zzz");
+        QCOMPARE(F.Grid->Row(), -1);
+        F.Grid->CancelSearchFilter();
+        QCOMPARE(F.Names().size(), 4);
+        QCOMPARE(F.Grid->SumList().RecordCount(), 4);
+        QVERIFY(F.Grid->Row() >= F.Grid->TopRow());
+    }
+
+    // What the main window does before it reloads a table.
+    void resetFromOutsideEmptiesTextThenCancels()
+    {
+        SearchFixture F(Files);
+        F.Panel()->SetEnabled(true);
+        F.Panel()->SetSearchingText("o");
+        F.Panel()->ApplySearchFilter();
+        QCOMPARE(F.Box()->Text(), QString("o"));
+        F.GoTo("rep");
+        F.Panel()->SetSearchingText(QString());
+        QCOMPARE(F.Box()->Text(), QString());
+        QVERIFY(F.Box()->IsEmptyState());
+        QVERIFY(F.Grid->FilterObj()); // the filter stays until the cancel
+        QCOMPARE(F.Grid->SearchFilter(), QString("o"));
+        // The emptied text restarted the find: the empty text finds the row with an empty cell.
+        QCOMPARE(F.CurrentName(), QString("Report.pdf"));
+        F.Panel()->CancelSearchFilter();
+        QCOMPARE(F.Names().size(), 4);
+        QCOMPARE(F.CurrentName(), QString("Report.pdf"));
+        QVERIFY(!F.Grid->SearchEditorMode());
+        QVERIFY(F.Panel()->Visible());
+    }
+
+    void leavingTheTableTakesTheFilterAlong()
+    {
+        SearchFixture F(Files);
+        F.Grid->ApplySearchFilter("o");
+        TMemTable Other;
+        Other.AddField("Name", TFieldType::ftString, 10);
+        Other.Open();
+        TDataSource OtherSource(&Other);
+        F.Grid->SetDataSource(&OtherSource);
+        QCOMPARE(F.Mem()->ExtraFilterCount(), 0);
+        QCOMPARE(F.Grid->FilterObj(), nullptr);
+        F.Grid->SetDataSource(nullptr);
+    }
+
+    void destroyedGridGivesThePlainHandlerBack()
+    {
+        SearchFixture F(Files, true);
+        RejectPhoto Own;
+        F.Table->SetOnFilterRecord(TFilterRecordEvent::Bind<&RejectPhoto::Filter>(&Own));
+        F.Grid->ApplySearchFilter("o");
+        delete F.Grid;
+        F.Grid = nullptr;
+        QVERIFY(F.Table->OnFilterRecord() == TFilterRecordEvent::Bind<&RejectPhoto::Filter>(&Own));
+        F.Table->SetFiltered(false);
+        F.Table->SetFiltered(true); // would call into the freed grid if it were still installed
+        QCOMPARE(F.Names().size(), 3);
+    }
+
+    // The cached fast path against the rule evaluated plainly, through the grid, with records
+    // edited between keystrokes and a column hidden half way.
+    void fastPathMatchesTheRuleOnRandomTables()
+    {
+        std::mt19937 Rng(7);
+        const QStringList Pieces = {"a", "A", "é", "É", "文", "ß", " ", "1", "\x01", ""};
+        const auto Random = [&](int Max) {
+            QString S;
+            for (int I = std::uniform_int_distribution<int>(0, Max)(Rng); I > 0; --I)
+                S += Pieces[std::uniform_int_distribution<int>(0, int(Pieces.size()) - 1)(Rng)];
+            return S;
+        };
+        QList<QStringList> Rows;
+        for (int I = 0; I < 150; ++I)
+            Rows << QStringList{Random(3), Random(3), Random(3), Random(3)};
+        SearchFixture F(Rows);
+        TMemTable &T = *F.Mem();
+        for (int Step = 0; Step < 30; ++Step) {
+            if (Step == 15)
+                F.Grid->Columns()[2]->SetVisible(false);
+            const QString Key = Step % 4 ? Random(2) : Random(2).toLower();
+            F.Grid->ApplySearchFilter(Key);
+            QSet<quint64> Shown;
+            for (int I = 0; I < T.RecordCount(); ++I)
+                Shown.insert(T.RecordAt(I)->Id());
+            F.Grid->CancelSearchFilter();
+            const QString UKey = TSearchFilterMatcher::Upper(Key);
+            for (int I = 0; I < T.RecordCount(); ++I) {
+                const TMemRecord *Rec = T.RecordAt(I);
+                bool Expected = false;
+                for (TColumn *C : F.Grid->VisibleColumns())
+                    Expected = Expected || TSearchFilterMatcher::Matches(UKey, TSearchFilterMatcher::Upper(C->DisplayTextOf(Rec)));
+                QCOMPARE(Shown.contains(Rec->Id()), Expected);
+            }
+            for (int E = 0; E < 4; ++E) {
+                T.SetRecNo(std::uniform_int_distribution<int>(1, T.RecordCount())(Rng));
+                T.Edit();
+                T.Fields(std::uniform_int_distribution<int>(0, 3)(Rng))->SetAsString(Random(3));
+                T.Post();
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestSearchFilter)
+#include "TestSearchFilter.moc"
