@@ -39,7 +39,9 @@ void TRzButtonEdit::ButtonClick()
 void TRzButtonEdit::keyReleaseEvent(QKeyEvent *Event)
 {
     QLineEdit::keyReleaseEvent(Event);
-    Q_EMIT OnKeyUp(Event->key(), Event->modifiers());
+    // A held key repeats its press, not its release: only the real release is a key-up.
+    if (!Event->isAutoRepeat())
+        Q_EMIT OnKeyUp(Event->key(), Event->modifiers());
 }
 
 void TRzButtonEdit::paintEvent(QPaintEvent *Event)
