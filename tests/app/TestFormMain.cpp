@@ -5,7 +5,9 @@
 #include "uApplication.h"
 #include "uFormMain.h"
 
+#include <QSignalSpy>
 #include <QSplitterHandle>
+#include <QToolButton>
 #include <QtTest>
 
 class TestFormMain : public QObject
@@ -98,6 +100,29 @@ private Q_SLOTS:
             QVERIFY(!Button->IsHot());
             QCOMPARE(Button->grab().toImage().pixelColor(4, 10), QColor(244, 244, 240));
         }
+    }
+
+    void findEditRaisesButtonClickAndKeyUp()
+    {
+        TRzButtonEdit Edit;
+        Edit.resize(249, 20);
+        Edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Edit));
+        QSignalSpy Clicks(&Edit, &TRzButtonEdit::OnButtonClick);
+        QSignalSpy KeyUps(&Edit, &TRzButtonEdit::OnKeyUp);
+
+        auto *Button = Edit.findChild<QToolButton *>();
+        QVERIFY(Button && Button->isVisible());
+        QVERIFY(Button->geometry().left() > Edit.width() / 2); // at the right end
+        QTest::mouseClick(Button, Qt::LeftButton);
+        Edit.ButtonClick();
+        QCOMPARE(Clicks.size(), 2);
+
+        QTest::keyClick(&Edit, Qt::Key_Return);
+        QTest::keyRelease(&Edit, Qt::Key_A, Qt::NoModifier);
+        QCOMPARE(KeyUps.size(), 2);
+        QCOMPARE(KeyUps.at(0).at(0).toInt(), int(Qt::Key_Return));
+        QCOMPARE(KeyUps.at(1).at(0).toInt(), int(Qt::Key_A));
     }
 
     void popupMenusOpenOnTheirControls()
