@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -171,6 +172,7 @@ private slots:
     void LookupColumnShowsTheOtherTable();
     void NavigatorStripHoldsAControl();
     void SumListAddsUpNumberColumns();
+    void PopupMenuOpensOnTheContextKey();
 };
 
 void DataGridTest::initTestCase()
@@ -927,6 +929,23 @@ void DataGridTest::SumListAddsUpNumberColumns()
     F.Table.SetFiltered(true);
     QCOMPARE(F.Grid.SumList().SumValue(F.Grid.Columns()[1]).toLongLong(), 7);
     QCOMPARE(F.Grid.SumList().RecordCount(), 2);
+}
+
+void DataGridTest::PopupMenuOpensOnTheContextKey()
+{
+    TFixture F(TFixture::Numbered(3));
+    QContextMenuEvent NoMenu(QContextMenuEvent::Mouse, F.CellCentre(1, 0), F.Grid.viewport()->mapToGlobal(F.CellCentre(1, 0)));
+    QApplication::sendEvent(F.Grid.viewport(), &NoMenu);
+    QVERIFY(!NoMenu.isAccepted()); // no menu: the event goes on to the parent
+    QMenu Menu;
+    Menu.addAction(QStringLiteral("item"));
+    QSignalSpy Shown(&Menu, &QMenu::aboutToShow);
+    F.Grid.SetPopupMenu(&Menu);
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, F.CellCentre(1, 0), F.Grid.viewport()->mapToGlobal(F.CellCentre(1, 0)));
+    QApplication::sendEvent(F.Grid.viewport(), &Event);
+    QCOMPARE(Shown.count(), 1);
+    Menu.close();
+    QCOMPARE(F.Table.CurrentIndex(), 0); // opening the menu moves nothing
 }
 
 QTEST_MAIN(DataGridTest)
