@@ -12,7 +12,7 @@ namespace {
 
 const char *const MainCaption = "Tolvane V1.06 - By Talvik 2015.03";
 
-struct TFieldSpec
+struct TFieldDef
 {
     const char *Name;
     TFieldType Type;
@@ -20,7 +20,7 @@ struct TFieldSpec
 };
 
 // The file table: one row per shared file of the ticked groups.
-const TFieldSpec FileFields[] = {
+const TFieldDef FileFields[] = {
     {"Qun", TFieldType::ftString, 128},
     {"FileName", TFieldType::ftString, 512},
     {"FileSize", TFieldType::ftLargeint, 0},
@@ -32,14 +32,14 @@ const TFieldSpec FileFields[] = {
 };
 
 // The group table: one row per group of the signed-in user.
-const TFieldSpec GroupFields[] = {
+const TFieldDef GroupFields[] = {
     {"QunID", TFieldType::ftLargeint, 0},
     {"QunName", TFieldType::ftString, 128},
     {"C", TFieldType::ftBoolean, 0},
     {"Qun", TFieldType::ftString, 128},
 };
 
-struct TColumnSpec
+struct TColumnDef
 {
     const char *FieldName;
     const char *Caption; // null: the column shows its field name, or no title text at all
@@ -50,7 +50,7 @@ struct TColumnSpec
     bool EndEllipsis;
 };
 
-const TColumnSpec GroupColumns[] = {
+const TColumnDef GroupColumns[] = {
     {"Qun", "群", 200, false, false, false, true},
     {"QunName", "群名称", 140, true, true, false, false},
     {"QunID", "群号", 67, true, false, false, false},
@@ -58,7 +58,7 @@ const TColumnSpec GroupColumns[] = {
 };
 
 // Every title and cell of the file grid ends long text in an ellipsis (set for the whole grid).
-const TColumnSpec FileColumns[] = {
+const TColumnDef FileColumns[] = {
     {"Qun", "群", 90, true, false, true, false},
     {"FileName", "文件名", -1, true, true, false, false},
     {"FileSize", "文件大小", 80, true, false, false, false},
@@ -70,27 +70,27 @@ const TColumnSpec FileColumns[] = {
 };
 
 template <size_t N>
-void AddFields(TMemTable &Table, const char *Name, const TFieldSpec (&Fields)[N])
+void AddFields(TMemTable &Table, const char *Name, const TFieldDef (&Fields)[N])
 {
     Table.SetName(QString::fromLatin1(Name));
-    for (const TFieldSpec &Field : Fields)
+    for (const TFieldDef &Field : Fields)
         Table.AddField(QString::fromLatin1(Field.Name), Field.Type, Field.Size);
     Table.Open();
 }
 
 template <size_t N>
-void AddColumns(TDBGrid *Grid, const TColumnSpec (&Columns)[N])
+void AddColumns(TDBGrid *Grid, const TColumnDef (&Columns)[N])
 {
-    for (const TColumnSpec &Spec : Columns) {
-        TColumn *Column = Grid->Columns().Add(QString::fromLatin1(Spec.FieldName));
-        if (Spec.Caption)
-            Column->Title().SetCaption(QString::fromUtf8(Spec.Caption));
-        if (Spec.Width >= 0)
-            Column->SetWidth(Spec.Width);
-        Column->SetVisible(Spec.Visible);
-        Column->SetAutoFitColWidth(Spec.Stretches);
-        Column->SetReadOnly(Spec.ReadOnly);
-        if (Spec.EndEllipsis)
+    for (const TColumnDef &Def : Columns) {
+        TColumn *Column = Grid->Columns().Add(QString::fromLatin1(Def.FieldName));
+        if (Def.Caption)
+            Column->Title().SetCaption(QString::fromUtf8(Def.Caption));
+        if (Def.Width >= 0)
+            Column->SetWidth(Def.Width);
+        Column->SetVisible(Def.Visible);
+        Column->SetAutoFitColWidth(Def.Stretches);
+        Column->SetReadOnly(Def.ReadOnly);
+        if (Def.EndEllipsis)
             Column->SetEndEllipsis(true);
     }
 }
