@@ -1,0 +1,89 @@
+#include "uApplication.h"
+
+#include "Exception.h"
+#include "uMessageBox.h"
+
+#include <QFont>
+
+#include <exception>
+
+namespace {
+
+// The windows ask for the font "宋体". Where it is missing (any Linux desktop) the captions and
+// the Latin text should still come out in one CJK face rather than in whatever the font
+// matcher picks for an unknown name; the set-up script installs WenQuanYi Micro Hei.
+void InstallFontSubstitutions()
+{
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("WenQuanYi Zen Hei")});
+}
+
+} // namespace
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    InstallFontSubstitutions();
+}
+
+bool TApplication::notify(QObject *Receiver, QEvent *Event)
+{
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (...) {
+        HandleException();
+    }
+    return false;
+}
+
+QString TApplication::CurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const Exception &E) {
+        return E.Message();
+    } catch (const std::exception &E) {
+        return QString::fromUtf8(E.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+void TApplication::HandleException()
+{
+    const QString Text = CurrentExceptionText();
+    if (auto *Application = qobject_cast<TApplication *>(QCoreApplication::instance()))
+        Application->ShowException(Text);
+    else
+        ShowErrorMessage(QApplication::activeWindow(), Text);
+}
+
+void TApplication::ShowException(const QString &Text)
+{
+    if (FReporting) {
+        if (Text != FShowing && !FPending.contains(Text))
+            FPending.append(Text);
+        return;
+    }
+    FReporting = true;
+    struct TReset
+    {
+        TApplication *App;
+        ~TReset()
+        {
+            App->FReporting = false;
+            App->FShowing.clear();
+            App->FPending.clear();
+        }
+    } Reset{this};
+
+    FShowing = Text;
+    for (;;) {
+        ShowErrorMessage(activeWindow(), FShowing);
+        if (FPending.isEmpty())
+            break;
+        FShowing = FPending.takeFirst();
+    }
+}

@@ -1,0 +1,215 @@
+#include "uFormMain.h"
+
+#include "TColumn.h"
+#include "TDBGridColumns.h"
+#include "TField.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const char *const MainCaption = "Tolvane V1.06 - By Talvik 2015.03";
+
+struct TFieldDef
+{
+    const char *Name;
+    TFieldType Type;
+    int Size; // characters, for text fields
+};
+
+// The file table: one row per shared file of the ticked groups.
+const TFieldDef FileFields[] = {
+    {"Qun", TFieldType::ftString, 128},
+    {"FileName", TFieldType::ftString, 512},
+    {"FileSize", TFieldType::ftLargeint, 0},
+    {"Uploador", TFieldType::ftString, 255},
+    {"CreateTime", TFieldType::ftString, 20},
+    {"DownTimes", TFieldType::ftLargeint, 0},
+    {"ExpireTime", TFieldType::ftString, 20},
+    {"URL", TFieldType::ftString, 255},
+};
+
+// The group table: one row per group of the signed-in user.
+const TFieldDef GroupFields[] = {
+    {"QunID", TFieldType::ftLargeint, 0},
+    {"QunName", TFieldType::ftString, 128},
+    {"C", TFieldType::ftBoolean, 0},
+    {"Qun", TFieldType::ftString, 128},
+};
+
+struct TColumnDef
+{
+    const char *FieldName;
+    const char *Caption; // null: the column shows its field name, or no title text at all
+    int Width;           // -1: none of its own
+    bool Visible;
+    bool Stretches;      // takes up the spare width of the grid; the others keep their width
+    bool ReadOnly;
+    bool EndEllipsis;
+};
+
+const TColumnDef GroupColumns[] = {
+    {"Qun", "群", 200, false, false, false, true},
+    {"QunName", "群名称", 140, true, true, false, false},
+    {"QunID", "群号", 67, true, false, false, false},
+    {"C", nullptr, 20, true, false, false, false}, // a check box: the field is Boolean
+};
+
+// Every title and cell of the file grid ends long text in an ellipsis (set for the whole grid).
+const TColumnDef FileColumns[] = {
+    {"Qun", "群", 90, true, false, true, false},
+    {"FileName", "文件名", -1, true, true, false, false},
+    {"FileSize", "文件大小", 80, true, false, false, false},
+    {"Uploador", "上传者", 100, true, false, false, false},
+    {"CreateTime", "上传时间", 120, true, false, false, false},
+    {"DownTimes", "下载次数", 60, true, false, false, false},
+    {"ExpireTime", "过期时间", 120, true, false, false, false},
+    {"URL", nullptr, -1, false, false, false, false},
+};
+
+template <size_t N>
+void AddFields(TMemTable &Table, const char *Name, const TFieldDef (&Fields)[N])
+{
+    Table.SetName(QString::fromLatin1(Name));
+    for (const TFieldDef &Field : Fields)
+        Table.AddField(QString::fromLatin1(Field.Name), Field.Type, Field.Size);
+    Table.Open();
+}
+
+template <size_t N>
+void AddColumns(TDBGrid *Grid, const TColumnDef (&Columns)[N])
+{
+    for (const TColumnDef &Def : Columns) {
+        TColumn *Column = Grid->Columns().Add(QString::fromLatin1(Def.FieldName));
+        if (Def.Caption)
+            Column->Title().SetCaption(QString::fromUtf8(Def.Caption));
+        if (Def.Width >= 0)
+            Column->SetWidth(Def.Width);
+        Column->SetVisible(Def.Visible);
+        Column->SetAutoFitColWidth(Def.Stretches);
+        Column->SetReadOnly(Def.ReadOnly);
+        if (Def.EndEllipsis)
+            Column->SetEndEllipsis(true);
+    }
+}
+
+// The settings both grids share.
+void ApplyGridSettings(TDBGrid *Grid)
+{
+    Grid->SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs
+                     | dgRowSelect | dgAlwaysShowSelection | dgConfirmDelete | dgCancelOnExit
+                     | dgMultiSelect);
+    Grid->SetOptionsExt(dghFixed3D | dghHighlightFocus | dghClearSelection | dghAutoSortMarking
+                        | dghMultiSortMarking | dghDialogFind | dghColumnResize | dghColumnMove
+                        | dghExtendVertLines);
+    TColumnDefValues Defaults = Grid->ColumnDefValues();
+    Defaults.Title.TitleButton = true;
+    Grid->SetColumnDefValues(Defaults);
+    Grid->SetSortLocal(true);
+    TDBGridTitleParams Titles = Grid->TitleParams();
+    Titles.SortMarkerStyle = smstFrame;
+    Grid->SetTitleParams(Titles);
+    Grid->SetAutoFitColWidths(true);
+    Grid->SetEditActions(geaCopy);
+    Grid->SetIndicatorOptions(gioShowRowIndicator);
+    Grid->SetFlat(true);
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(const QString &WebHost, QWidget *Parent)
+    : QWidget(Parent)
+    , FWebHost(WebHost)
+{
+    setupUi(this);
+    // Fonts in the form description carry point sizes only; the window's font is 12 pixels high.
+    QFont Font(QStringLiteral("宋体"));
+    Font.setPixelSize(12);
+    setFont(Font);
+
+    CreateTables();
+    SetUpGrids();
+    SetUpSaveDialog();
+    connect(RzStatusPane1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &Pos) { pm2->popup(RzStatusPane1->mapToGlobal(Pos)); });
+    PlaceWindow();
+
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain()
+{
+    FormDestroy();
+}
+
+void TFrmMain::CreateTables()
+{
+    AddFields(MemTable1, "MemTable1", FileFields);
+    AddFields(MemTable2, "MemTable2", GroupFields);
+}
+
+void TFrmMain::SetUpGrids()
+{
+    ApplyGridSettings(DBGrid1);
+    TColumnDefValues Defaults = DBGrid1->ColumnDefValues();
+    Defaults.EndEllipsis = true;
+    Defaults.Title.EndEllipsis = true;
+    DBGrid1->SetColumnDefValues(Defaults);
+    AddColumns(DBGrid1, FileColumns);
+    DBGrid1->SetAllowedOperations({});
+    DBGrid1->SetPopupMenu(pm1);
+    DBGrid1->SetDataSource(&ds1);
+
+    ApplyGridSettings(DBGrid2);
+    AddColumns(DBGrid2, GroupColumns);
+    DBGrid2->SetAllowedOperations(alopUpdate);
+    DBGrid2->SetPopupMenu(pm3);
+    DBGrid2->SetDataSource(&ds2);
+}
+
+void TFrmMain::SetUpSaveDialog()
+{
+    // Asks before a chosen existing file is replaced (QFileDialog's default for saving) and can
+    // be resized; it has no filter, default suffix, title or start folder of its own.
+    dlgSave1 = new QFileDialog(this);
+    dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
+    dlgSave1->setFileMode(QFileDialog::AnyFile);
+    dlgSave1->setOption(QFileDialog::DontConfirmOverwrite, false);
+    dlgSave1->setSizeGripEnabled(true);
+}
+
+void TFrmMain::PlaceWindow()
+{
+    // The group pane starts 244 pixels wide and keeps that width when the window is resized
+    // (its stretch is 0 in the form, the file pane's 1); the user can drag the bar.
+    resize(687, 389);
+    RzSplitter1->setSizes({244, width() - 244 - RzSplitter1->handleWidth()});
+    // Centred on the desktop when restored; opened maximised.
+    if (const QScreen *Screen = QGuiApplication::primaryScreen()) {
+        QRect Frame(QPoint(), size());
+        Frame.moveCenter(Screen->availableGeometry().center());
+        move(Frame.topLeft());
+    }
+    setWindowState(Qt::WindowMaximized);
+}
+
+void TFrmMain::FormCreate()
+{
+    setWindowTitle(QString::fromLatin1(MainCaption));
+    // The application title is what the caption reads back as, so the two never differ.
+    QGuiApplication::setApplicationDisplayName(windowTitle());
+    COOKIE = QStringList();
+    ClearFileList();
+}
+
+void TFrmMain::FormDestroy()
+{
+    COOKIE.clear();
+}
+
+void TFrmMain::ClearFileList()
+{
+    MemTable1.EmptyTable();
+}

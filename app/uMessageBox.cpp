@@ -1,0 +1,77 @@
+#include "uMessageBox.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+TMessageBoxHandler &CurrentHandler()
+{
+    static TMessageBoxHandler Handler;
+    return Handler;
+}
+
+bool ShowRealBox(QWidget *Parent, const TMessageBoxRequest &Request)
+{
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
+    switch (Request.Kind) {
+    case TMessageBoxKind::Hint:
+        Icon = QMessageBox::Information;
+        break;
+    case TMessageBoxKind::HintOkCancel:
+        Icon = QMessageBox::Information;
+        Buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case TMessageBoxKind::Plain:
+        break;
+    case TMessageBoxKind::Error:
+        Icon = QMessageBox::Critical;
+        break;
+    }
+    QMessageBox Box(Icon, Request.Caption, Request.Text, Buttons, Parent);
+    Box.setDefaultButton(QMessageBox::Ok);
+    return Box.exec() == QMessageBox::Ok;
+}
+
+bool Show(QWidget *Parent, TMessageBoxKind Kind, const QString &Caption, const QString &Text)
+{
+    const TMessageBoxRequest Request{Kind, Caption, Text};
+    // A copy, so that a handler that replaces itself while it runs is not destroyed under it.
+    const TMessageBoxHandler Handler = CurrentHandler();
+    return Handler ? Handler(Parent, Request) : ShowRealBox(Parent, Request);
+}
+
+QString HintCaption()
+{
+    return QStringLiteral("提示");
+}
+
+} // namespace
+
+TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler Handler)
+{
+    TMessageBoxHandler Previous = std::move(CurrentHandler());
+    CurrentHandler() = std::move(Handler);
+    return Previous;
+}
+
+void ShowHint(QWidget *Parent, const QString &Text)
+{
+    Show(Parent, TMessageBoxKind::Hint, HintCaption(), Text);
+}
+
+bool ConfirmHint(QWidget *Parent, const QString &Text)
+{
+    return Show(Parent, TMessageBoxKind::HintOkCancel, HintCaption(), Text);
+}
+
+void ShowPlainMessage(QWidget *Parent, const QString &Text)
+{
+    Show(Parent, TMessageBoxKind::Plain, QGuiApplication::applicationDisplayName(), Text);
+}
+
+void ShowErrorMessage(QWidget *Parent, const QString &Text)
+{
+    Show(Parent, TMessageBoxKind::Error, QGuiApplication::applicationDisplayName(), Text);
+}

@@ -1,0 +1,241 @@
+// The main window as it comes up, its file table and its layout.
+#include "TBookmarkList.h"
+#include "TDBGridSearchPanel.h"
+#include "TField.h"
+#include "uApplication.h"
+#include "uFormMain.h"
+
+#include <QSignalSpy>
+#include <QSplitterHandle>
+#include <QToolButton>
+#include <QtTest>
+
+class TestFormMain : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A file row with the given group and name; the other fields are plain values.
+    static void AddFile(TFrmMain &Form, const QString &Qun, const QString &FileName)
+    {
+        Form.MemTable1.InsertRecord({Qun, FileName, 1024, QStringLiteral("nick(10001)"),
+                                     QStringLiteral("2015-03-01 10:00:00"), 3,
+                                     QStringLiteral("永不过期"), QStringLiteral("/104/abc")});
+    }
+
+private Q_SLOTS:
+    void startUpState()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+
+        QVERIFY(Form.isMaximized());
+        QCOMPARE(Form.windowTitle(), QStringLiteral("Tolvane V1.06 - By Talvik 2015.03"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), Form.windowTitle());
+
+        // Both tables open and empty, both grids showing nothing.
+        QVERIFY(Form.MemTable1.Active() && Form.MemTable2.Active());
+        QCOMPARE(Form.MemTable1.RecordCount(), 0);
+        QCOMPARE(Form.MemTable2.RecordCount(), 0);
+        QCOMPARE(Form.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(Form.DBGrid2->model()->rowCount(), 0);
+        QCOMPARE(Form.DBGrid1->DataSet(), &Form.MemTable1);
+        QCOMPARE(Form.DBGrid2->DataSet(), &Form.MemTable2);
+
+        // The keyword box is hidden and stays so; the buttons are there.
+        QVERIFY(Form.TxtKeyword->isHidden());
+        QVERIFY(Form.BtnLogin->isVisible() && Form.BtnClear->isVisible());
+        QCOMPARE(Form.BtnLogin->text(), QStringLiteral("登录账号"));
+        QCOMPARE(Form.BtnClear->text(), QStringLiteral("清空"));
+        QVERIFY(Form.BtnClear->geometry().left() > Form.BtnLogin->geometry().left());
+        QCOMPARE(Form.BtnClear->size(), QSize(75, 20));
+        QCOMPARE(Form.RzPanel1->height(), 20);
+        QCOMPARE(Form.RzStatusBar1->height(), 19);
+
+        // Menus at rest: only the stop item is hidden.
+        QCOMPARE(Form.pm1->actions(), (QList<QAction *>{Form.pmiD1, Form.pmiC2}));
+        QCOMPARE(Form.pm2->actions(), (QList<QAction *>{Form.pmiC1}));
+        QCOMPARE(Form.pm3->actions(), (QList<QAction *>{Form.pmiN1, Form.pmiC3}));
+        QVERIFY(!Form.pmiC3->isVisible());
+        QVERIFY(Form.pmiD1->isVisible() && Form.pmiC2->isVisible() && Form.pmiC1->isVisible()
+                && Form.pmiN1->isVisible());
+        QCOMPARE(Form.DBGrid1->PopupMenu(), Form.pm1);
+        QCOMPARE(Form.DBGrid2->PopupMenu(), Form.pm3);
+
+        // Both status panes empty.
+        QVERIFY(Form.RzStatusPane1->text().isEmpty());
+        QVERIFY(Form.RzStatusPane2->text().isEmpty());
+
+        // The form switches each grid's search on.
+        for (TDBGrid *Grid : {Form.DBGrid1, Form.DBGrid2}) {
+            QVERIFY(Grid->SearchPanel()->Enabled());
+            QVERIFY(Grid->SearchPanel()->FilterOnTyping());
+        }
+
+        // Nobody is signed in.
+        QVERIFY(Form.COOKIE.isEmpty());
+        QVERIFY(Form.APP_QQ.isEmpty() && Form.APP_GTK.isEmpty() && Form.DOWDLOADING_FILENAME.isEmpty());
+        QVERIFY(Form.IED == nullptr);
+        QCOMPARE(Form.WebHost(), QStringLiteral("127.0.0.1:1"));
+    }
+
+    void buttonsShowTheirColoursAndHighlightUnderTheMouse()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        for (TRzButton *Button : {Form.BtnLogin, Form.BtnClear}) {
+            const QImage AtRest = Button->grab().toImage();
+            QCOMPARE(AtRest.pixelColor(0, 0), QColor(0, 60, 116));
+            QCOMPARE(AtRest.pixelColor(4, 10), QColor(244, 244, 240));
+
+            QEnterEvent Enter(QPointF(4, 10), QPointF(4, 10), Button->mapToGlobal(QPointF(4, 10)));
+            QApplication::sendEvent(Button, &Enter);
+            QVERIFY(Button->IsHot());
+            QVERIFY(Button->grab().toImage().pixelColor(4, 10) != QColor(244, 244, 240));
+
+            QEvent Leave(QEvent::Leave);
+            QApplication::sendEvent(Button, &Leave);
+            QVERIFY(!Button->IsHot());
+            QCOMPARE(Button->grab().toImage().pixelColor(4, 10), QColor(244, 244, 240));
+        }
+    }
+
+    void findEditRaisesButtonClickAndKeyUp()
+    {
+        TRzButtonEdit Edit;
+        Edit.resize(249, 20);
+        Edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Edit));
+        QSignalSpy Clicks(&Edit, &TRzButtonEdit::OnButtonClick);
+        QSignalSpy KeyUps(&Edit, &TRzButtonEdit::OnKeyUp);
+
+        auto *Button = Edit.findChild<QToolButton *>();
+        QVERIFY(Button && Button->isVisible());
+        QVERIFY(Button->geometry().left() > Edit.width() / 2); // at the right end
+        QTest::mouseClick(Button, Qt::LeftButton);
+        Edit.ButtonClick();
+        QCOMPARE(Clicks.size(), 2);
+
+        QTest::keyClick(&Edit, Qt::Key_Return);
+        QTest::keyRelease(&Edit, Qt::Key_A, Qt::NoModifier);
+        QCOMPARE(KeyUps.size(), 2);
+        QCOMPARE(KeyUps.at(0).at(0).toInt(), int(Qt::Key_Return));
+        QCOMPARE(KeyUps.at(1).at(0).toInt(), int(Qt::Key_A));
+    }
+
+    void popupMenusOpenOnTheirControls()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        const std::pair<QWidget *, QMenu *> Owners[] = {
+            {Form.DBGrid1->viewport(), Form.pm1},
+            {Form.RzStatusPane1, Form.pm2},
+            {Form.DBGrid2->viewport(), Form.pm3},
+        };
+        for (const auto &[Control, Menu] : Owners) {
+            const QPoint At(5, 5);
+            QContextMenuEvent Event(QContextMenuEvent::Mouse, At, Control->mapToGlobal(At));
+            QApplication::sendEvent(Control, &Event);
+            QTRY_VERIFY(Menu->isVisible());
+            Menu->close();
+        }
+    }
+
+    void clearFileListEmptiesTheTableOnly()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.ClearFileList(); // on an empty table: nothing to do, nothing breaks
+        QCOMPARE(Form.MemTable1.RecordCount(), 0);
+
+        Form.MemTable2.InsertRecord({10001, QStringLiteral("ab"), true, QStringLiteral("ab(10001)")});
+        for (int I = 0; I < 3; ++I)
+            AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("file%1.txt").arg(I));
+        QCOMPARE(Form.DBGrid1->model()->rowCount(), 3);
+        Form.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
+
+        Form.ClearFileList();
+        QCOMPARE(Form.MemTable1.RecordCount(), 0);
+        QCOMPARE(Form.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(Form.MemTable1.FieldCount(), 8);
+        QVERIFY(Form.MemTable1.Active());
+        // The group table and its tick are not touched.
+        QCOMPARE(Form.MemTable2.RecordCount(), 1);
+        QVERIFY(Form.MemTable2.FieldByName(QStringLiteral("C"))->AsBoolean());
+
+        // The table takes rows again.
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("again.txt"));
+        QCOMPARE(Form.MemTable1.RecordCount(), 1);
+    }
+
+    void clearFileListRemovesFilteredRowsAndKeepsTheFilter()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("report.doc"));
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("photo.jpg"));
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("REPORT-2.doc"));
+        TDBGridSearchPanel *Panel = Form.DBGrid1->SearchPanel();
+        Panel->SetSearchingText(QStringLiteral("report"));
+        Form.DBGrid1->ApplySearchFilter(QStringLiteral("report"));
+        QCOMPARE(Form.MemTable1.RecordCount(), 2); // photo.jpg is hidden, not gone
+
+        Form.ClearFileList();
+        QCOMPARE(Form.MemTable1.RecordCount(), 0);
+        QVERIFY(Form.DBGrid1->FilterObj() != nullptr);
+        QCOMPARE(Panel->SearchingText(), QStringLiteral("report"));
+
+        // The hidden row went too: cancelling the filter shows nothing.
+        Form.DBGrid1->CancelSearchFilter();
+        QCOMPARE(Form.MemTable1.RecordCount(), 0);
+    }
+
+    void longTextIsCutToItsFieldSize()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        QString Name;
+        for (int I = 0; I < 600; ++I)
+            Name += QLatin1Char(char('a' + I % 26));
+        AddFile(Form, QStringLiteral("ab(10001)"), Name);
+        QCOMPARE(Form.MemTable1.FieldByName(QStringLiteral("FileName"))->AsString(), Name.left(512));
+    }
+
+    void groupPaneKeepsItsWidthUntilDragged()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        QCOMPARE(Form.GroupPane->width(), 244);
+        QCOMPARE(Form.DBGrid2->width(), 244);
+
+        Form.showNormal();
+        for (const QSize &Size : {QSize(1000, 700), QSize(500, 300), QSize(790, 590)}) {
+            Form.resize(Size);
+            QTRY_COMPARE(Form.width(), Size.width());
+            QCOMPARE(Form.GroupPane->width(), 244);
+            QCOMPARE(Form.FilePane->width(), Size.width() - 244 - 4);
+        }
+
+        // The user drags the bar 56 pixels to the right; the new width is then kept.
+        QSplitterHandle *Bar = Form.RzSplitter1->handle(1);
+        QCOMPARE(Bar->width(), 4);
+        const QPoint Grip(2, Bar->height() / 2);
+        QTest::mousePress(Bar, Qt::LeftButton, {}, Grip);
+        QTest::mouseMove(Bar, Grip + QPoint(56, 0));
+        QTest::mouseRelease(Bar, Qt::LeftButton, {}, Grip + QPoint(56, 0));
+        QCOMPARE(Form.GroupPane->width(), 300);
+        Form.resize(1000, 700);
+        QTRY_COMPARE(Form.width(), 1000);
+        QCOMPARE(Form.GroupPane->width(), 300);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication Application(argc, argv);
+    TestFormMain Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "TestFormMain.moc"
