@@ -1,6 +1,8 @@
 // The main window as it comes up, its file table and its layout.
 #include "TBookmarkList.h"
 #include "TDBGridSearchPanel.h"
+#include "TDBGridSearchPanelControl.h"
+#include "TNavFindEdit.h"
 #include "TField.h"
 #include "uApplication.h"
 #include "uFormMain.h"
@@ -189,6 +191,38 @@ private Q_SLOTS:
         // The hidden row went too: cancelling the filter shows nothing.
         Form.DBGrid1->CancelSearchFilter();
         QCOMPARE(Form.MemTable1.RecordCount(), 0);
+    }
+
+    // What the user does in the running program: Ctrl+F in the file grid puts the keyboard into
+    // its search box, each typed character narrows the rows, Esc clears the box and the filter.
+    void keywordSearchFromTheFileGrid()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("report.doc"));
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("photo.jpg"));
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("会议纪要.docx"));
+        TDBGrid *Grid = Form.DBGrid1;
+        TNavFindEdit *Box = Grid->SearchPanelControl()->FindEditor();
+        QVERIFY(Box->isVisible());
+
+        Grid->setFocus();
+        QTRY_VERIFY(Grid->hasFocus());
+        QTest::keyClick(Grid, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(Box->hasFocus());
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("RE"));
+        QCOMPARE(Form.MemTable1.RecordCount(), 1);
+        QCOMPARE(Form.MemTable1.FieldByName(QStringLiteral("FileName"))->AsString(),
+                 QStringLiteral("report.doc"));
+        QCOMPARE(Grid->model()->rowCount(), 1);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(Box->Text().isEmpty());
+        QVERIFY(Grid->SearchPanel()->SearchingText().isEmpty());
+        QCOMPARE(Form.MemTable1.RecordCount(), 3);
+        QTRY_VERIFY(Grid->hasFocus());
     }
 
     void longTextIsCutToItsFieldSize()
