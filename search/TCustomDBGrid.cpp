@@ -103,7 +103,10 @@ void TCustomDBGrid::ApplySearchFilter(const QString &Text)
         }
     } else if (DataLinkActive()) {
         TDataSet *DS = DataSet();
-        if (!(DS->OnFilterRecord() == Handler)) {
+        // Only the procedure counts, not the grid: a handler of this kind that is already there,
+        // even another grid's, is never saved as the data set's own, since it would be handed
+        // back (and asked first) after its grid may be gone.
+        if (DS->OnFilterRecord().Code != Handler.Code) {
             FLastFilterPanelEvent = DS->OnFilterRecord();
             DS->SetOnFilterRecord(Handler);
             FLastDataSet = DS;

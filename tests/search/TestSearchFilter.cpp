@@ -260,6 +260,30 @@ private slots:
         QCOMPARE(F.Names().size(), 3);
     }
 
+    // A plain data set that already filters through a grid's keyword filter is not taken over by
+    // a second grid: the second grid would otherwise save the first grid's handler as the data
+    // set's own and give it back later, after the first grid may be gone.
+    void secondGridOnAPlainDataSetLeavesTheFirstGridsHandler()
+    {
+        SearchFixture F(Files, true);
+        auto *Second = new TDBGrid(&F.Window);
+        for (const char *Name : {"Name", "Owner", "Note"})
+            Second->Columns().Add(Name);
+        Second->SetDataSource(&F.Source);
+        F.Grid->ApplySearchFilter("o");
+        const TFilterRecordEvent First = F.Table->OnFilterRecord();
+        Second->ApplySearchFilter("rep");
+        QCOMPARE(Second->LastDataSet(), nullptr);
+        QVERIFY(F.Table->OnFilterRecord() == First);
+        delete F.Grid;
+        F.Grid = nullptr;
+        QVERIFY(!F.Table->OnFilterRecord().IsAssigned());
+        Second->CancelSearchFilter();
+        QVERIFY(!F.Table->OnFilterRecord().IsAssigned());
+        QCOMPARE(F.Names().size(), Files.size());
+        delete Second;
+    }
+
     // The cached fast path against the rule evaluated plainly, through the grid, with records
     // edited between keystrokes and a column hidden half way.
     void fastPathMatchesTheRuleOnRandomTables()
