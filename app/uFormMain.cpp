@@ -198,8 +198,10 @@ void TFrmMain::PlaceWindow()
 void TFrmMain::FormCreate()
 {
     setWindowTitle(QString::fromLatin1(MainCaption));
-    // The application title is what the caption reads back as, so the two never differ.
-    QGuiApplication::setApplicationDisplayName(windowTitle());
+    // The application title is what the caption reads back as, so the two never differ. It is
+    // the application's name (which the display name defaults to): a display name set on its
+    // own would be appended to the caption of every other window, the "提示" boxes among them.
+    QCoreApplication::setApplicationName(windowTitle());
     COOKIE = QStringList();
     ClearFileList();
 }

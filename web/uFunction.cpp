@@ -188,9 +188,11 @@ QString FormatFileSize(qint64 Size)
     }
     Value = std::floor(Value * 100) / 100;
 
-    QLocale Locale;
-    Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return Locale.toString(Value, 'g', 15) + QLatin1Char(' ') + QLatin1String(Units[Unit]);
+    // Plain digits with a full stop, then the user's decimal separator in its place: a locale's
+    // own digits or grouping would not match the rest of the grid.
+    QString Text = QLocale::c().toString(Value, 'g', 15);
+    Text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return Text + QLatin1Char(' ') + QLatin1String(Units[Unit]);
 }
 
 QString GetStrBetween(const QString &Text, const QString &StartStr, const QString &EndStr)

@@ -35,7 +35,8 @@ qsizetype FindCookie(const QStringList &Entries, const QString &Name)
 QStringList CookiePieces(const QString &SetCookie)
 {
     QStringList pieces;
-    for (const QString &part : SplitLines(QString(SetCookie).replace(u',', u'\n'))) {
+    // Each "," becomes a whole CRLF, so that a lone CR in front of it stays a break of its own.
+    for (const QString &part : SplitLines(QString(SetCookie).replace(u',', QLatin1String("\r\n")))) {
         const qsizetype semicolon = part.indexOf(u';');
         pieces.append(semicolon >= 1 ? part.left(semicolon) : part);
     }
@@ -206,7 +207,7 @@ QString TNuvioHTTP::ProcCookies(const QString &OldCookie, const THttpHeaders &He
             pieces += CookiePieces(h.FValue);
 
     // Each entry keeps the blank that followed its ";"; the join below absorbs it.
-    QStringList entries = SplitLines(QString(OldCookie).replace(u';', u'\n'));
+    QStringList entries = SplitLines(QString(OldCookie).replace(u';', QLatin1String("\r\n")));
 
     for (const QString &piece : pieces) {
         // A piece without "=" has an empty name and an empty value: it deletes the first entry

@@ -35,6 +35,10 @@ private Q_SLOTS:
         QVERIFY(Form.isMaximized());
         QCOMPARE(Form.windowTitle(), QStringLiteral("Tolvane V1.06 - By Talvik 2015.03"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), Form.windowTitle());
+        // The title is the application's name, not a display name set apart from it: the window
+        // system appends such a display name to the caption of every other window, so a hint
+        // box would read "提示 — Tolvane ..." instead of "提示".
+        QCOMPARE(QCoreApplication::applicationName(), Form.windowTitle());
 
         // Both tables open and empty, both grids showing nothing.
         QVERIFY(Form.MemTable1.Active() && Form.MemTable2.Active());

@@ -41,6 +41,10 @@ TEST(ProcCookies, MergesByName)
         // an entry without "=" has no name and stays
         {"flag; a=1", {"flag=on"}, "flag; a=1; flag=on"},
         {"", {}, ""},
+        // A lone CR is a line break of its own: before a "," or a ";" it leaves an empty part
+        // or entry between them instead of the two merging into one break.
+        {"=q; a=1", {"=x\r,b=2"}, "a=1; b=2"},
+        {"=q\r;a=1", {}, "=q; ; a=1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Old) + " + " + c.SetCookies.join(QStringLiteral(" | ")).toStdString());

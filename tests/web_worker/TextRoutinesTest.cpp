@@ -58,6 +58,12 @@ TEST_F(TextRoutines, FormatFileSizeUsesTheUsersDecimalSeparator)
     EXPECT_EQ(FormatFileSize(1536), QStringLiteral("1,5 KB"));
     EXPECT_EQ(FormatFileSize(1048575), QStringLiteral("1023,99 KB"));
     EXPECT_EQ(FormatFileSize(1024), QStringLiteral("1 KB"));
+
+    // Only the separator is the user's: a locale with digits of its own still gets 0-9.
+    const QLocale Arabic(QLocale::Arabic, QLocale::Egypt);
+    QLocale::setDefault(Arabic);
+    EXPECT_EQ(FormatFileSize(1536), QStringLiteral("1") + Arabic.decimalPoint() + QStringLiteral("5 KB"));
+    EXPECT_EQ(FormatFileSize(1048575), QStringLiteral("1023") + Arabic.decimalPoint() + QStringLiteral("99 KB"));
 }
 
 TEST_F(TextRoutines, GetStrBetweenTakesTheTextBetweenTheFirstMarkers)
