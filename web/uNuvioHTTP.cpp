@@ -6,6 +6,10 @@
 #include "platform/TextUtils.h"
 #include "platform/THttpClient.h"
 
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 QString WithoutLeadingBlanks(const QString &Text)
@@ -18,16 +22,65 @@ QString WithoutLeadingBlanks(const QString &Text)
 
 // The first entry whose name (the text before its first "=", leading blanks not counted) equals
 // Name without regard to letter case; an entry without "=" has no name and never matches.
-qsizetype FindCookie(const QStringList &Entries, const QString &Name)
+// The entries of a cookie string while pieces are merged into it. Entries are found by name
+// through an index, so that an answer with thousands of cookies (a hostile one, say) costs
+// linear time instead of one scan of every entry per piece. Deleted entries stay as holes until
+// the join, which keeps every index valid.
+class TCookieEntries
 {
-    const QString wanted = WithoutLeadingBlanks(Name);
-    for (qsizetype i = 0; i < Entries.size(); ++i) {
-        const qsizetype eq = Entries[i].indexOf(u'=');
-        if (eq >= 0 && WithoutLeadingBlanks(Entries[i].left(eq)).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
+public:
+    explicit TCookieEntries(const QStringList &Entries)
+    {
+        for (const QString &entry : Entries)
+            Append(entry);
     }
-    return -1;
-}
+
+    // The first live entry whose name matches (leading blanks not counted, letter case ignored);
+    // -1 when none does. An entry without "=" has no name and is never found.
+    qsizetype Find(const QString &Name) const
+    {
+        const auto it = FByName.find(Key(Name));
+        return it == FByName.end() || it->second.empty() ? -1 : it->second.front();
+    }
+
+    void Replace(qsizetype Index, const QString &Entry) { FEntries[Index] = Entry; }
+
+    void Append(const QString &Entry)
+    {
+        const qsizetype index = FEntries.size();
+        FEntries.push_back(Entry);
+        FLive.push_back(true);
+        if (const qsizetype eq = Entry.indexOf(u'='); eq >= 0)
+            FByName[Key(Entry.left(eq))].push_back(index);
+    }
+
+    // Deletes the entry that Find(Name) gave.
+    void Delete(const QString &Name)
+    {
+        std::deque<qsizetype> &indexes = FByName[Key(Name)];
+        FLive[indexes.front()] = false;
+        indexes.pop_front();
+    }
+
+    // The live entries, each followed by CRLF.
+    QString Lines() const
+    {
+        QString lines;
+        for (std::size_t i = 0; i < FEntries.size(); ++i)
+            if (FLive[i])
+                lines += FEntries[i] + QLatin1String("\r\n");
+        return lines;
+    }
+
+private:
+    // Names compare without their leading blanks and without regard to letter case.
+    static QString Key(const QString &Name) { return WithoutLeadingBlanks(Name).toCaseFolded(); }
+
+    std::vector<QString> FEntries;
+    std::vector<bool> FLive;
+    // Live entries of each name, in entry order; replacing keeps an entry's place.
+    std::unordered_map<QString, std::deque<qsizetype>> FByName;
+};
 
 // The cookie pieces of one Set-Cookie value: the value is cut at every "," (and line break), and
 // of each part the text before its first ";" is kept, which drops the attributes. The date of an
@@ -207,7 +260,7 @@ QString TNuvioHTTP::ProcCookies(const QString &OldCookie, const THttpHeaders &He
             pieces += CookiePieces(h.FValue);
 
     // Each entry keeps the blank that followed its ";"; the join below absorbs it.
-    QStringList entries = SplitLines(QString(OldCookie).replace(u';', QLatin1String("\r\n")));
+    TCookieEntries entries(SplitLines(QString(OldCookie).replace(u';', QLatin1String("\r\n"))));
 
     for (const QString &piece : pieces) {
         // A piece without "=" has an empty name and an empty value: it deletes the first entry
@@ -218,21 +271,19 @@ QString TNuvioHTTP::ProcCookies(const QString &OldCookie, const THttpHeaders &He
             name = piece.left(eq);
             value = piece.mid(eq + 1);
         }
-        const qsizetype match = FindCookie(entries, name);
+        const qsizetype match = entries.Find(name);
         // Only an empty value deletes; an Expires date in the past does not.
         if (!value.isEmpty()) {
             if (match >= 0)
-                entries[match] = piece;
+                entries.Replace(match, piece);
             else
-                entries.append(piece);
+                entries.Append(piece);
         } else if (match >= 0) {
-            entries.removeAt(match);
+            entries.Delete(name);
         }
     }
 
-    QString joined;
-    for (const QString &entry : entries)
-        joined += entry + QLatin1String("\r\n");
+    QString joined = entries.Lines();
     joined = TrimWhite(joined);
     joined.replace(QLatin1String("\r\n"), QLatin1String("; "));
     joined.replace(u'\n', QLatin1String("; "));

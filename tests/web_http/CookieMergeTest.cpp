@@ -45,6 +45,10 @@ TEST(ProcCookies, MergesByName)
         // or entry between them instead of the two merging into one break.
         {"=q; a=1", {"=x\r,b=2"}, "a=1; b=2"},
         {"=q\r;a=1", {}, "=q; ; a=1"},
+        // Entries sharing a name: a delete takes the first, the next piece finds the one after it;
+        // a leading blank and letter case do not make another name; an added entry is found again.
+        {"a=1; A=2; b=3", {"a=, a=4"}, "a=4; b=3"},
+        {"x=0; a=1", {" A=, c=1, C=2, c="}, "x=0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Old) + " + " + c.SetCookies.join(QStringLiteral(" | ")).toStdString());
