@@ -1,5 +1,7 @@
 // The main window as it comes up, its file table and its layout.
 #include "TBookmarkList.h"
+#include "TColumn.h"
+#include "TDBGridColumns.h"
 #include "TDBGridSearchPanel.h"
 #include "TDBGridSearchPanelControl.h"
 #include "TNavFindEdit.h"
@@ -148,6 +150,42 @@ private Q_SLOTS:
             QTRY_VERIFY(Menu->isVisible());
             Menu->close();
         }
+    }
+
+    // The two grids' columns as the user sees them: field, title, shown width (-1 where the
+    // column takes up the spare width) and visibility; and what the user may change.
+    void gridColumnsAndAllowedOperations()
+    {
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.resize(1280, 800);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+
+        struct TShown { const char *Field; const char *Title; int Width; bool Visible; };
+        const auto Check = [](TDBGrid *Grid, std::initializer_list<TShown> Expected) {
+            QCOMPARE(Grid->Columns().Count(), int(Expected.size()));
+            int I = 0;
+            for (const TShown &E : Expected) {
+                const TColumn *Column = Grid->Columns()[I++];
+                QCOMPARE(Column->FieldName(), QString::fromLatin1(E.Field));
+                QCOMPARE(Column->Title().Caption(), QString::fromUtf8(E.Title));
+                QCOMPARE(Column->Visible(), E.Visible);
+                if (E.Visible && E.Width >= 0)
+                    QCOMPARE(Column->ShownWidth(), E.Width);
+                if (E.Width < 0)
+                    QVERIFY(Column->AutoFitColWidth());
+            }
+        };
+        Check(Form.DBGrid2, {{"Qun", "群", 200, false}, {"QunName", "群名称", -1, true},
+                             {"QunID", "群号", 67, true}, {"C", "C", 20, true}});
+        Check(Form.DBGrid1, {{"Qun", "群", 90, true}, {"FileName", "文件名", -1, true},
+                             {"FileSize", "文件大小", 80, true}, {"Uploador", "上传者", 100, true},
+                             {"CreateTime", "上传时间", 120, true}, {"DownTimes", "下载次数", 60, true},
+                             {"ExpireTime", "过期时间", 120, true}, {"URL", "URL", 0, false}});
+        QVERIFY(Form.DBGrid1->Columns()[0]->ReadOnly());
+        QVERIFY(Form.DBGrid2->Columns()[3]->Checkboxes());
+        QCOMPARE(Form.DBGrid1->AllowedOperations(), TDBGridAllowedOperations());
+        QCOMPARE(Form.DBGrid2->AllowedOperations(), TDBGridAllowedOperations(alopUpdate));
     }
 
     void clearFileListEmptiesTheTableOnly()
