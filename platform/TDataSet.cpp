@@ -224,6 +224,7 @@ bool TDataSet::Accept(TMemRecord *Rec)
 void TDataSet::SetView(std::vector<TMemRecord *> View, bool Separate)
 {
     FIndexBase = 0;
+    FHiddenInsert = nullptr;
     if (!Separate) {
         FView.clear();
         FView.shrink_to_fit();
@@ -309,12 +310,14 @@ void TDataSet::FreeAllRecords()
     FView.shrink_to_fit();
     FLive.clear();
     FIndexBase = 0;
+    FHiddenInsert = nullptr;
 }
 
 // ---- Cursor
 
 void TDataSet::Scrolled(int OldCurrent)
 {
+    FHiddenInsert = nullptr;
     if (FCurrent != OldCurrent)
         DataEvent(TDataEvent::deDataSetScroll);
 }
@@ -433,6 +436,7 @@ void TDataSet::Post()
     CheckNotFiltering();
     const bool Filtering = FSeparateView;
     if (FState == TDataSetState::dsEdit) {
+        FHiddenInsert = nullptr;
         TMemRecord *Rec = ViewAt(FCurrent);
         Rec->FValues.swap(FBuffer);
         FBuffer.clear();
@@ -465,19 +469,27 @@ void TDataSet::Post()
         FBuffer = std::move(Rec->FValues);
         throw;
     }
-    const bool AtEnd = FInsertAppends || FCurrent < 0;
+    // A new record goes before the current one; after an insert that the filters hid, before
+    // that hidden record, so that rows inserted one after the other keep the same order whether
+    // or not a filter hides some of them.
+    const TMemRecord *Before = nullptr;
+    if (!FInsertAppends)
+        Before = FHiddenInsert ? FHiddenInsert : (FCurrent >= 0 ? ViewAt(FCurrent) : nullptr);
+    const bool AtEnd = Before == nullptr;
     int StorageIndex;
     if (AtEnd)
         StorageIndex = static_cast<int>(FRecords.size());
     else if (!Filtering)
         StorageIndex = FCurrent;
     else
-        StorageIndex = static_cast<int>(std::find(FRecords.begin(), FRecords.end(), ViewAt(FCurrent)) - FRecords.begin());
+        StorageIndex = static_cast<int>(std::find(FRecords.begin(), FRecords.end(), Before) - FRecords.begin());
     FLive.insert(Rec);
     FRecords.insert(FRecords.begin() + StorageIndex, Owned.release());
     FState = TDataSetState::dsBrowse;
+    FHiddenInsert = Accepted ? nullptr : Rec;
     if (Accepted) {
-        const int ViewIndex = !Filtering ? StorageIndex : (AtEnd ? static_cast<int>(FView.size()) : FCurrent);
+        const int ViewIndex = !Filtering ? StorageIndex
+                                         : (FInsertAppends || FCurrent < 0 ? static_cast<int>(FView.size()) : FCurrent);
         InsertIntoView(Rec, StorageIndex, ViewIndex);
         FCurrent = ViewIndex;
         FBof = FEof = false;
@@ -549,6 +561,7 @@ void TDataSet::Delete()
     FBuffer.clear();
     FState = TDataSetState::dsBrowse;
 
+    FHiddenInsert = nullptr;
     const int Index = FCurrent;
     TMemRecord *Rec = ViewAt(Index);
     if (FSeparateView)

@@ -209,6 +209,9 @@ private:
     // Edit buffer: the values being edited or inserted and where an insert goes.
     std::vector<QVariant> FBuffer;
     bool FInsertAppends = false;
+    // The last inserted record when the filters hid it and the cursor has not moved since: the
+    // next insert goes before it (see Post).
+    const TMemRecord *FHiddenInsert = nullptr;
 
     const TMemRecord *FFilterRecord = nullptr; // the record a running filter judges
     TFilterRecordEvent FOnFilterRecord;

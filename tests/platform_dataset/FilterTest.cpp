@@ -160,7 +160,30 @@ TEST(Filter, PostedRecordsAreJudgedByTheFilters)
     EXPECT_EQ(T.Current(), QStringLiteral("xnew"));
     K.Keyword = QString();
     T.RefreshExtraFilter(T.ExtraFilter(0), QString(), K.Event());
-    EXPECT_EQ(T.View(), QStringLiteral("xa,b,hidden,xnew,xc")) << "each went in before the current row";
+    EXPECT_EQ(T.View(), QStringLiteral("xa,b,xnew,hidden,xc")) << "each went in before the one inserted last";
+}
+
+// A listing inserts its rows at the first row one after the other; a keyword the user typed
+// meanwhile must not change the order they end up in.
+TEST(Filter, InsertsAtOneRowKeepTheirOrderWhenTheFilterHidesSome)
+{
+    TTable T;
+    T.Fill({"xold", "yold"});
+    TKeywordFilter K{QStringLiteral("x"), {}, nullptr};
+    T.AddExtraFilter(QString(), K.Event(), true);
+    T.First();
+    for (const char *Name : {"xa", "b", "xc", "d", "e"})
+        T.InsertRecord({QString::fromUtf8(Name)});
+    EXPECT_EQ(T.View(), QStringLiteral("xc,xa,xold"));
+    EXPECT_EQ(T.Current(), QStringLiteral("xc"));
+    // A move of the cursor ends the run: the next row goes before the current row again.
+    T.SetRecNo(2);
+    T.InsertRecord({QStringLiteral("f")});
+    T.InsertRecord({QStringLiteral("xg")});
+    EXPECT_EQ(T.View(), QStringLiteral("xc,xg,xa,xold"));
+    K.Keyword = QString();
+    T.RefreshExtraFilter(T.ExtraFilter(0), QString(), K.Event());
+    EXPECT_EQ(T.View(), QStringLiteral("e,d,xc,b,xg,f,xa,xold,yold"));
 }
 
 TEST(Filter, AFilterThatRaisesLeavesTheViewAsItWas)
