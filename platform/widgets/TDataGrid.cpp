@@ -1320,8 +1320,22 @@ bool TDataGrid::HandleKey(QKeyEvent *Event)
     }
     case Qt::Key_Delete:
         if (Ctrl && FAllowedOperations.testFlag(alopDelete) && !DS->IsEmpty()) {
-            if (!FOptions.testFlag(dgConfirmDelete) || ConfirmDelete())
-                DS->Delete();
+            const TBookmark Asked = DS->GetBookmark(); // null for a record being inserted
+            if (FOptions.testFlag(dgConfirmDelete) && !ConfirmDelete())
+                return true;
+            // The question runs a message loop in which the table may have changed: delete the
+            // row the user was asked about, and nothing when it has gone meanwhile.
+            if (!DataLinkActive() || DataSet() != DS)
+                return true;
+            if (!Asked.IsNull()) {
+                if (!DS->BookmarkValid(Asked))
+                    return true;
+                if (DS->GetBookmark() != Asked)
+                    DS->GotoBookmark(Asked);
+            } else if (DS->State() != TDataSetState::dsInsert) {
+                return true;
+            }
+            DS->Delete();
             return true;
         }
         return false;

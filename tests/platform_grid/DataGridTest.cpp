@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -38,8 +39,10 @@ public:
     bool Searching = false;
     QString SearchText;
     int ColumnChanges = 0;
+    std::function<bool()> Confirm;
 
 protected:
+    bool ConfirmDelete() override { return Confirm ? Confirm() : true; }
     int TopStripHeight() const override { return Strip; }
     void LayoutTopStrip(const QRect &Rect) override { StripRect = Rect; }
     bool KeyPressHook(QKeyEvent *Event) override
@@ -159,6 +162,8 @@ private slots:
     void TopStripKeepsRowsBelowIt();
     void KeyAndMouseHooksComeFirst();
     void KeyUpAndDoubleClickEvents();
+    void DeleteKeyDeletesTheRowItAskedAbout_data();
+    void DeleteKeyDeletesTheRowItAskedAbout();
     void SelectedRowsFollowTheView();
     void SnapshotTakesOverTheSelection();
     void LinkReportsTheDataSetItLeaves();
@@ -637,6 +642,36 @@ void DataGridTest::KeyUpAndDoubleClickEvents()
     // Below the last row there is no row to double-click.
     QTest::mouseDClick(F.Grid.viewport(), Qt::LeftButton, {}, QPoint(5, F.Grid.viewport()->height() - 2));
     QCOMPARE(DblClicks, 1);
+}
+
+void DataGridTest::DeleteKeyDeletesTheRowItAskedAbout_data()
+{
+    // What happens to the table while the question is open (it runs a message loop).
+    QTest::addColumn<int>("Meanwhile");
+    QTest::addColumn<QString>("Left");
+    QTest::newRow("nothing") << 0 << QStringLiteral("file0,file2,file3");
+    QTest::newRow("the cursor moved") << 1 << QStringLiteral("file0,file2,file3");
+    QTest::newRow("the row was deleted") << 2 << QStringLiteral("file0,file2,file3");
+    QTest::newRow("the table was emptied") << 3 << QString();
+    QTest::newRow("the question was declined") << 4 << QStringLiteral("file0,file1,file2,file3");
+}
+
+void DataGridTest::DeleteKeyDeletesTheRowItAskedAbout()
+{
+    QFETCH(int, Meanwhile);
+    QFETCH(QString, Left);
+    TFixture F(TFixture::Numbered(4));
+    F.Table.SetRecNo(2);
+    F.Grid.Confirm = [&] {
+        switch (Meanwhile) {
+        case 1: F.Table.Last(); break;
+        case 2: F.Table.Delete(); break;
+        case 3: F.Table.EmptyTable(); break;
+        }
+        return Meanwhile != 4;
+    };
+    QTest::keyClick(&F.Grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(F.Names().join(QLatin1Char(',')), Left);
 }
 
 void DataGridTest::SelectedRowsFollowTheView()
