@@ -1,4 +1,4 @@
-#include "TRzButton.h"
+#include "app/TRzButton.h"
 
 #include <QPainter>
 #include <QStyle>

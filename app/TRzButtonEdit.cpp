@@ -1,4 +1,4 @@
-#include "TRzButtonEdit.h"
+#include "app/TRzButtonEdit.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // Program start-up: the application object, the two windows, the message loop.
-#include "uAppConsts.h"
-#include "uApplication.h"
-#include "uFormMain.h"
+#include "app/uAppConsts.h"
+#include "app/uApplication.h"
+#include "app/uFormMain.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,7 +1,7 @@
-#include "uApplication.h"
+#include "app/uApplication.h"
 
-#include "Exception.h"
-#include "uMessageBox.h"
+#include "platform/core/Exception.h"
+#include "app/uMessageBox.h"
 
 #include <QFont>
 

@@ -1,4 +1,4 @@
-#include "uCookieList.h"
+#include "app/uCookieList.h"
 
 QString CookieListToString(const QStringList &Cookies)
 {

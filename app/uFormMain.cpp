@@ -1,8 +1,8 @@
-#include "uFormMain.h"
+#include "app/uFormMain.h"
 
-#include "TColumn.h"
-#include "TDBGridColumns.h"
-#include "TField.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "platform/data/TField.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "uMessageBox.h"
+#include "app/uMessageBox.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 include(GoogleTest)
 
-# Shared test data (charset tables, JSON test suite) lives beside the checkout.
-get_filename_component(TOLVANE_SHARED_DATA "${CMAKE_SOURCE_DIR}/../shared/data" ABSOLUTE)
+# Public test data (charset tables, JSON test suite) kept in the repository.
+set(TOLVANE_TEST_DATA "${CMAKE_SOURCE_DIR}/tests/data")
 
 # tolvane_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
 # A GoogleTest executable; every test case is registered with CTest, with the CTest labels
@@ -10,7 +10,7 @@ function(tolvane_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE TOLVANE_SHARED_DATA="${TOLVANE_SHARED_DATA}")
+  target_compile_definitions(${name} PRIVATE TOLVANE_TEST_DATA="${TOLVANE_TEST_DATA}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   set(labels)
   if(T_LABELS)
@@ -27,7 +27,7 @@ function(tolvane_add_qtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
-  target_compile_definitions(${name} PRIVATE TOLVANE_SHARED_DATA="${TOLVANE_SHARED_DATA}")
+  target_compile_definitions(${name} PRIVATE TOLVANE_TEST_DATA="${TOLVANE_TEST_DATA}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

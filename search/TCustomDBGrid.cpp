@@ -1,16 +1,16 @@
-#include "TCustomDBGrid.h"
+#include "search/TCustomDBGrid.h"
 
-#include "IMemTable.h"
-#include "TColumn.h"
-#include "TDBGridColumns.h"
-#include "TDBGridSearchPanel.h"
-#include "TDBGridSearchPanelControl.h"
-#include "TDBGridSelection.h"
-#include "TDBGridSumList.h"
-#include "TDataSet.h"
-#include "TDataSource.h"
-#include "TField.h"
-#include "TNavFindEdit.h"
+#include "platform/data/IMemTable.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "search/TDBGridSearchPanel.h"
+#include "search/TDBGridSearchPanelControl.h"
+#include "platform/widgets/TDBGridSelection.h"
+#include "platform/widgets/TDBGridSumList.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TField.h"
+#include "search/TNavFindEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

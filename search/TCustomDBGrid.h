@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TDataGrid.h"
-#include "TFilterRecordEvent.h"
-#include "TSearchFilterMatcher.h"
+#include "platform/widgets/TDataGrid.h"
+#include "platform/data/TFilterRecordEvent.h"
+#include "search/TSearchFilterMatcher.h"
 
 #include <QString>
 

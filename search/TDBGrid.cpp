@@ -1,6 +1,6 @@
-#include "TDBGrid.h"
+#include "search/TDBGrid.h"
 
-#include "TDBGridSearchPanel.h"
+#include "search/TDBGridSearchPanel.h"
 
 TDBGrid::TDBGrid(QWidget *Parent)
     : TCustomDBGrid(Parent)

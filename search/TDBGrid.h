@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TCustomDBGrid.h"
+#include "search/TCustomDBGrid.h"
 
 // The data grid that forms place. Its properties let a form description switch the keyword
 // search on: searchPanelEnabled and searchPanelFilterOnTyping set SearchPanel's Enabled and

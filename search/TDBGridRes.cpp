@@ -1,4 +1,4 @@
-#include "TDBGridRes.h"
+#include "search/TDBGridRes.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TNavButton.h"
+#include "platform/widgets/TNavButton.h"
 
 // The grid's shared 10x10 pictures. Pictures 10 to 14 are the search strip's: a cross, a down
 // arrow, an up arrow, three dots and a funnel; the places below 10 are kept free for the grid's

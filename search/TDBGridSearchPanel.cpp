@@ -1,8 +1,8 @@
-#include "TDBGridSearchPanel.h"
+#include "search/TDBGridSearchPanel.h"
 
-#include "TCustomDBGrid.h"
-#include "TDBGridSearchPanelControl.h"
-#include "TNavFindEdit.h"
+#include "search/TCustomDBGrid.h"
+#include "search/TDBGridSearchPanelControl.h"
+#include "search/TNavFindEdit.h"
 
 TDBGridSearchPanel::TDBGridSearchPanel(TCustomDBGrid *AGrid)
     : FGrid(AGrid)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TKeyCode.h"
+#include "platform/widgets/TKeyCode.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
-#include "TDBGridSearchPanelControl.h"
+#include "search/TDBGridSearchPanelControl.h"
 
-#include "TCustomDBGrid.h"
-#include "TDBGridRes.h"
-#include "TNavFindEdit.h"
+#include "search/TCustomDBGrid.h"
+#include "search/TDBGridRes.h"
+#include "search/TNavFindEdit.h"
 
 #include <QApplication>
 #include <QLinearGradient>

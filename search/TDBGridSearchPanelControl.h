@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDBGridSearchPanel.h"
-#include "TNavFindButton.h"
+#include "search/TDBGridSearchPanel.h"
+#include "search/TNavFindButton.h"
 
 #include <QPoint>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TNavButton.h"
+#include "platform/widgets/TNavButton.h"
 
 // The four buttons of the search strip, in their order from the left.
 enum TDBGridNavigatorFindBtn : quint8 {

@@ -1,8 +1,8 @@
-#include "TNavFindEdit.h"
+#include "search/TNavFindEdit.h"
 
-#include "TCustomDBGrid.h"
-#include "TDBGridSearchPanel.h"
-#include "TDBGridSearchPanelControl.h"
+#include "search/TCustomDBGrid.h"
+#include "search/TDBGridSearchPanel.h"
+#include "search/TDBGridSearchPanelControl.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDBComboBox.h"
+#include "platform/widgets/TDBComboBox.h"
 
 class TCustomDBGrid;
 class TDBGridSearchPanelControl;

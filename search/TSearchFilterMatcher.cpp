@@ -1,6 +1,6 @@
-#include "TSearchFilterMatcher.h"
+#include "search/TSearchFilterMatcher.h"
 
-#include "TMemRecord.h"
+#include "platform/data/TMemRecord.h"
 
 #include <QHash>
 

@@ -1,11 +1,11 @@
-#include "uFunction.h"
+#include "web/uFunction.h"
 
-#include "Exception.h"
-#include "MessageWait.h"
-#include "TAnonymousThread.h"
-#include "THttpHeaders.h"
-#include "TJSONReader.h"
-#include "TickCount.h"
+#include "platform/core/Exception.h"
+#include "platform/core/MessageWait.h"
+#include "platform/core/TAnonymousThread.h"
+#include "platform/net/THttpHeaders.h"
+#include "platform/json/TJSONReader.h"
+#include "platform/core/TickCount.h"
 
 #include <QLocale>
 #include <QScopeGuard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TJSONObject.h"
-#include "uNuvioHTTP.h"
+#include "platform/json/TJSONObject.h"
+#include "web/uNuvioHTTP.h"
 
 #include <QString>
 

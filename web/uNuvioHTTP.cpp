@@ -1,10 +1,10 @@
-#include "uNuvioHTTP.h"
+#include "web/uNuvioHTTP.h"
 
-#include "platform/Base64.h"
-#include "platform/CharsetTable.h"
-#include "platform/Exception.h"
-#include "platform/TextUtils.h"
-#include "platform/THttpClient.h"
+#include "platform/text/Base64.h"
+#include "platform/text/CharsetTable.h"
+#include "platform/core/Exception.h"
+#include "platform/core/TextUtils.h"
+#include "platform/net/THttpClient.h"
 
 #include <deque>
 #include <unordered_map>
@@ -117,21 +117,12 @@ TNuvioHTTP::TNuvioHTTP()
     , URL(QStringLiteral("http://www.talvik.com/"))
     , UserAgent(QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
                                "Chrome/36.0.1985.67 Safari/537.36"))
-    , Headers(new THttpHeaders)
+    , Headers(std::make_unique<THttpHeaders>())
 {
-    try {
-        FHTTPCli = std::make_unique<THttpClient>();
-    } catch (...) {
-        delete Headers;
-        throw;
-    }
+    FHTTPCli = std::make_unique<THttpClient>();
 }
 
-TNuvioHTTP::~TNuvioHTTP()
-{
-    delete Headers;
-    FHTTPCli.reset();
-}
+TNuvioHTTP::~TNuvioHTTP() = default;
 
 void TNuvioHTTP::Get(THTTPResult &Result)
 {

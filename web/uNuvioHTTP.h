@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/TEncoding.h"
-#include "platform/THttpHeaders.h"
+#include "platform/text/TEncoding.h"
+#include "platform/net/THttpHeaders.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +9,6 @@
 #include <memory>
 
 class THttpClient;
-class THttpRequest;
 class THttpResponse;
 
 // The outcome of one request. Get and Post write into a record that the caller supplies; a field
@@ -70,10 +69,6 @@ public:
 private:
     int FTimeout;  // milliseconds for each phase of an exchange; nothing changes it
     std::unique_ptr<THttpClient> FHTTPCli;
-    // Reserved for the request and answer of an exchange; Get and Post keep theirs local, so
-    // these stay null.
-    THttpRequest *FRequest = nullptr;
-    THttpResponse *FResponse = nullptr;
 
     // Get and Post: the method, and for a POST its content type and body.
     void Exchange(const QString &Method, const QString *ContentType, const QString *PostData, THTTPResult &Result);
@@ -83,5 +78,6 @@ public:
     QString Cookie;
     QString Referer;
     QString UserAgent;
-    THttpHeaders *Headers;  // owned
+    // Extra request header lines, sent with the fields above.
+    std::unique_ptr<THttpHeaders> Headers;
 };

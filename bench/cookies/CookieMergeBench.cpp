@@ -2,8 +2,8 @@
 // headers may be (libcurl stops at 300 KB), made of distinct cookies, merged into a sign-in's
 // cookie string. The merge must stay linear; the baseline is the plain work of cutting the same
 // value into pieces and joining them, measured in the same run.
-#include "platform/THttpHeaders.h"
-#include "uNuvioHTTP.h"
+#include "platform/net/THttpHeaders.h"
+#include "web/uNuvioHTTP.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -6,9 +6,9 @@
 //   sort     local sort by a text and by a number field (baseline: std::stable_sort, same compare)
 //   empty    EmptyTable (baseline: clearing the vector)
 
-#include "TField.h"
-#include "TMemRecord.h"
-#include "TMemTable.h"
+#include "platform/data/TField.h"
+#include "platform/data/TMemRecord.h"
+#include "platform/data/TMemTable.h"
 
 #include <QString>
 #include <QVariant>

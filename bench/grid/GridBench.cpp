@@ -3,12 +3,12 @@
 // insert 10,000 rows at the first row under the layout lock, change the filter once, scroll to
 // the end, change the current row. Prints each step's median time and its ratio.
 
-#include "TColumn.h"
-#include "TDBGridColumns.h"
-#include "TDataGrid.h"
-#include "TDataSource.h"
-#include "TField.h"
-#include "TMemTable.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "platform/widgets/TDataGrid.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TField.h"
+#include "platform/data/TMemTable.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TField.h"
-#include "TMemTable.h"
+#include "platform/data/TField.h"
+#include "platform/data/TMemTable.h"
 
 #include <QStringList>
 

@@ -3,14 +3,14 @@
 // with (a) a QSortFilterProxyModel with a case-insensitive fixed-string filter over all columns
 // (up to 100,000 rows) and (b) a plain loop that upper-cases each column text and searches it.
 
-#include "FileRows.h"
+#include "bench/search/FileRows.h"
 
-#include "TColumn.h"
-#include "TDBGrid.h"
-#include "TDBGridColumns.h"
-#include "TDBGridSearchPanel.h"
-#include "TDataSource.h"
-#include "TMemRecord.h"
+#include "platform/widgets/TColumn.h"
+#include "search/TDBGrid.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "search/TDBGridSearchPanel.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TMemRecord.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "TBookmarkList.h"
+#include "platform/widgets/TBookmarkList.h"
 
-#include "TDBGridSelection.h"
-#include "TDataGrid.h"
-#include "TDataSet.h"
-#include "TMemRecord.h"
+#include "platform/widgets/TDBGridSelection.h"
+#include "platform/widgets/TDataGrid.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TMemRecord.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBookmark.h"
+#include "platform/data/TBookmark.h"
 
 #include <QList>
 #include <QSet>

@@ -1,11 +1,11 @@
-#include "TColumn.h"
+#include "platform/widgets/TColumn.h"
 
-#include "Exception.h"
-#include "TDBGridColumns.h"
-#include "TDataGrid.h"
-#include "TDataSet.h"
-#include "TField.h"
-#include "TFormatFloat.h"
+#include "platform/core/Exception.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "platform/widgets/TDataGrid.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
+#include "platform/widgets/TFormatFloat.h"
 
 TColumn::TColumn(TDBGridColumns *Collection)
     : FCollection(Collection), FTitle(this)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TColCellParams.h"
-#include "TColumnLookupParams.h"
-#include "TColumnTitle.h"
+#include "platform/widgets/TColCellParams.h"
+#include "platform/widgets/TColumnLookupParams.h"
+#include "platform/widgets/TColumnTitle.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "TColumnTitle.h"
+#include "platform/widgets/TColumnTitle.h"
 
-#include "TColumn.h"
-#include "TDataGrid.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDataGrid.h"
 
 TColumnTitle::TColumnTitle(TColumn *Column)
     : FColumn(Column)

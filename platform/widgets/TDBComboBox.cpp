@@ -1,4 +1,4 @@
-#include "TDBComboBox.h"
+#include "platform/widgets/TDBComboBox.h"
 
 #include <QApplication>
 #include <QCollator>

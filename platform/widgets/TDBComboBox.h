@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TNotifyEvent.h"
+#include "platform/widgets/TNotifyEvent.h"
 
 #include <QLineEdit>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "TDBGridColumns.h"
+#include "platform/widgets/TDBGridColumns.h"
 
-#include "TColumn.h"
-#include "TDataGrid.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDataGrid.h"
 
 TDBGridColumns::TDBGridColumns(TDataGrid *Grid)
     : FGrid(Grid)

@@ -1,8 +1,8 @@
-#include "TDBGridSelection.h"
+#include "platform/widgets/TDBGridSelection.h"
 
-#include "TColumn.h"
-#include "TDataGrid.h"
-#include "TDataSet.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDataGrid.h"
+#include "platform/data/TDataSet.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBookmarkList.h"
+#include "platform/widgets/TBookmarkList.h"
 
 #include <QList>
 #include <QPointer>

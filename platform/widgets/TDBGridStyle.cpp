@@ -1,4 +1,4 @@
-#include "TDBGridStyle.h"
+#include "platform/widgets/TDBGridStyle.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "TDBGridSumList.h"
+#include "platform/widgets/TDBGridSumList.h"
 
-#include "TColumn.h"
-#include "TDBGridColumns.h"
-#include "TDataGrid.h"
-#include "TDataSet.h"
-#include "TField.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "platform/widgets/TDataGrid.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
 
 TDBGridSumList::TDBGridSumList(TDataGrid *Grid)
     : FGrid(Grid)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDataGridOptions.h"
+#include "platform/widgets/TDataGridOptions.h"
 
 // How titles are drawn.
 struct TDBGridTitleParams

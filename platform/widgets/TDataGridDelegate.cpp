@@ -1,7 +1,7 @@
-#include "TDataGridDelegate.h"
+#include "platform/widgets/TDataGridDelegate.h"
 
-#include "TColumn.h"
-#include "TDataGrid.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDataGrid.h"
 
 TDataGridDelegate::TDataGridDelegate(TDataGrid *Grid)
     : QAbstractItemDelegate(Grid), FGrid(Grid)

@@ -1,6 +1,6 @@
-#include "TDataGridIndicator.h"
+#include "platform/widgets/TDataGridIndicator.h"
 
-#include "TDataGrid.h"
+#include "platform/widgets/TDataGrid.h"
 
 #include <QMouseEvent>
 

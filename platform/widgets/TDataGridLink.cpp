@@ -1,6 +1,6 @@
-#include "TDataGridLink.h"
+#include "platform/widgets/TDataGridLink.h"
 
-#include "TDataGrid.h"
+#include "platform/widgets/TDataGrid.h"
 
 void TDataGridLink::ActiveChanged()
 {

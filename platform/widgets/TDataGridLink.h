@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDataLink.h"
+#include "platform/data/TDataLink.h"
 
 class TDataGrid;
 

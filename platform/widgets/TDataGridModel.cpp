@@ -1,9 +1,9 @@
-#include "TDataGridModel.h"
+#include "platform/widgets/TDataGridModel.h"
 
-#include "TColumn.h"
-#include "TDBGridColumns.h"
-#include "TDataGrid.h"
-#include "TDataSet.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "platform/widgets/TDataGrid.h"
+#include "platform/data/TDataSet.h"
 
 TDataGridModel::TDataGridModel(TDataGrid *Grid)
     : QAbstractTableModel(Grid), FGrid(Grid)

@@ -1,7 +1,7 @@
-#include "TDataGridTitleHeader.h"
+#include "platform/widgets/TDataGridTitleHeader.h"
 
-#include "TColumn.h"
-#include "TDataGrid.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDataGrid.h"
 
 #include <QMouseEvent>
 

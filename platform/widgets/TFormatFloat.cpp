@@ -1,4 +1,4 @@
-#include "TFormatFloat.h"
+#include "platform/widgets/TFormatFloat.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "TGridLineParams.h"
+#include "platform/widgets/TGridLineParams.h"
 
 #include <QGuiApplication>
 #include <QPalette>

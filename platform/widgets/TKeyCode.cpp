@@ -1,4 +1,4 @@
-#include "TKeyCode.h"
+#include "platform/widgets/TKeyCode.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TShiftState.h"
+#include "platform/widgets/TShiftState.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "TNavButton.h"
+#include "platform/widgets/TNavButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TNotifyEvent.h"
+#include "platform/widgets/TNotifyEvent.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -4,8 +4,8 @@
 //   app_screenshot OUT.png            the whole screen, as it is now (start the program first)
 //   app_screenshot OUT.png --window   a main window of its own, filling the screen, with a few
 //                                     sample rows
-#include "uApplication.h"
-#include "uFormMain.h"
+#include "app/uApplication.h"
+#include "app/uFormMain.h"
 
 #include <QScreen>
 #include <QTimer>

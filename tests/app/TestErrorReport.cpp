@@ -1,8 +1,8 @@
 // The general error report and the message boxes of the program.
-#include "Exception.h"
-#include "TRzButton.h"
-#include "uApplication.h"
-#include "uMessageBox.h"
+#include "platform/core/Exception.h"
+#include "app/TRzButton.h"
+#include "app/uApplication.h"
+#include "app/uMessageBox.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

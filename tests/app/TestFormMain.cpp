@@ -1,13 +1,13 @@
 // The main window as it comes up, its file table and its layout.
-#include "TBookmarkList.h"
-#include "TColumn.h"
-#include "TDBGridColumns.h"
-#include "TDBGridSearchPanel.h"
-#include "TDBGridSearchPanelControl.h"
-#include "TNavFindEdit.h"
-#include "TField.h"
-#include "uApplication.h"
-#include "uFormMain.h"
+#include "platform/widgets/TBookmarkList.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "search/TDBGridSearchPanel.h"
+#include "search/TDBGridSearchPanelControl.h"
+#include "search/TNavFindEdit.h"
+#include "platform/data/TField.h"
+#include "app/uApplication.h"
+#include "app/uFormMain.h"
 
 #include <QSignalSpy>
 #include <QSplitterHandle>

@@ -1,5 +1,5 @@
-#include "EDatabaseError.h"
-#include "TestTable.h"
+#include "platform/data/EDatabaseError.h"
+#include "tests/platform_dataset/TestTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "EDatabaseError.h"
-#include "TMemTableFilterItem.h"
-#include "TestTable.h"
+#include "platform/data/EDatabaseError.h"
+#include "platform/data/TMemTableFilterItem.h"
+#include "tests/platform_dataset/TestTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TDataLink.h"
-#include "TDataSource.h"
-#include "TestTable.h"
+#include "platform/data/TDataLink.h"
+#include "platform/data/TDataSource.h"
+#include "tests/platform_dataset/TestTable.h"
 
 #include <gtest/gtest.h>
 

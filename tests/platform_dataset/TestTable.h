@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TDataSet.h"
-#include "TField.h"
-#include "TMemRecord.h"
-#include "TMemTable.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
+#include "platform/data/TMemRecord.h"
+#include "platform/data/TMemTable.h"
 
 #include <QStringList>
 

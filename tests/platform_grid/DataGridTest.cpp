@@ -1,12 +1,12 @@
-#include "TBookmarkList.h"
-#include "TColumn.h"
-#include "TDBGridColumns.h"
-#include "TDBGridSelection.h"
-#include "TDataGrid.h"
-#include "TDataSource.h"
-#include "TField.h"
-#include "TFormatFloat.h"
-#include "TMemTable.h"
+#include "platform/widgets/TBookmarkList.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "platform/widgets/TDBGridSelection.h"
+#include "platform/widgets/TDataGrid.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TField.h"
+#include "platform/widgets/TFormatFloat.h"
+#include "platform/data/TMemTable.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "TSearchFilterMatcher.h"
+#include "search/TSearchFilterMatcher.h"
 
-#include "TField.h"
-#include "TMemRecord.h"
-#include "TMemTable.h"
+#include "platform/data/TField.h"
+#include "platform/data/TMemRecord.h"
+#include "platform/data/TMemTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "TColumn.h"
-#include "TDBGrid.h"
-#include "TDBGridColumns.h"
-#include "TDBGridSearchPanel.h"
-#include "TDBGridSearchPanelControl.h"
-#include "TDataSource.h"
-#include "TField.h"
-#include "TMemTable.h"
-#include "TNavFindEdit.h"
+#include "platform/widgets/TColumn.h"
+#include "search/TDBGrid.h"
+#include "platform/widgets/TDBGridColumns.h"
+#include "search/TDBGridSearchPanel.h"
+#include "search/TDBGridSearchPanelControl.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TField.h"
+#include "platform/data/TMemTable.h"
+#include "search/TNavFindEdit.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "SearchFixture.h"
+#include "tests/search/SearchFixture.h"
 
 #include <QClipboard>
 

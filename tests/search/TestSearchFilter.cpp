@@ -1,8 +1,8 @@
-#include "SearchFixture.h"
+#include "tests/search/SearchFixture.h"
 
-#include "TDBGridSelection.h"
-#include "TDBGridSumList.h"
-#include "TMemRecord.h"
+#include "platform/widgets/TDBGridSelection.h"
+#include "platform/widgets/TDBGridSumList.h"
+#include "platform/data/TMemRecord.h"
 
 #include <random>
 

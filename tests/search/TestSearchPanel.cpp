@@ -1,6 +1,6 @@
-#include "SearchFixture.h"
+#include "tests/search/SearchFixture.h"
 
-#include "TDBGridRes.h"
+#include "search/TDBGridRes.h"
 
 namespace {
 const QList<QStringList> Files = {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordedRequest.h"
-#include "ServerReply.h"
+#include "tests/support/RecordedRequest.h"
+#include "tests/support/ServerReply.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "RecordedRequest.h"
+#include "tests/support/RecordedRequest.h"
 
 QByteArray RecordedRequest::Header(const QByteArray &Name) const
 {

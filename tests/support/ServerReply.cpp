@@ -1,4 +1,4 @@
-#include "ServerReply.h"
+#include "tests/support/ServerReply.h"
 
 ServerReply ServerReply::Answer(int Status, const QByteArray &Reason, const HeaderList &Headers,
                                 const QByteArray &Body)

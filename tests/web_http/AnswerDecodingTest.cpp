@@ -1,11 +1,11 @@
 // Turning an answer body into text: the text between markers, the charset of a Content-Type value
 // or a page, and the decoding rule that prefers the header over the page.
-#include "uNuvioHTTP.h"
+#include "web/uNuvioHTTP.h"
 
-#include "platform/EEncodingError.h"
-#include "platform/TEncoding.h"
+#include "platform/text/EEncodingError.h"
+#include "platform/text/TEncoding.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The charset table against the public lists it was made from, and the rows the decoding of
 // answers leans on.
-#include "platform/CharsetTable.h"
+#include "platform/text/CharsetTable.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString DataDir = QStringLiteral(TOLVANE_SHARED_DATA "/charsets/");
+const QString DataDir = QStringLiteral(TOLVANE_TEST_DATA "/charsets/");
 
 // "name;codepage" rows (or "codepage;name;..." with NameFirst false), comment lines skipped.
 QList<QPair<QString, int>> ReadPairs(const QString &File, bool NameFirst = true)

@@ -1,7 +1,7 @@
 // Merging the Set-Cookie headers of an answer into the cookie string.
-#include "uNuvioHTTP.h"
+#include "web/uNuvioHTTP.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Text encodings: which code pages exist, strict UTF-8, replacement elsewhere, byte-order marks
 // kept, and the shared encodings used from many threads.
-#include "platform/CharsetTable.h"
-#include "platform/EEncodingError.h"
-#include "platform/TEncoding.h"
+#include "platform/text/CharsetTable.h"
+#include "platform/text/EEncodingError.h"
+#include "platform/text/TEncoding.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/THttpHeaders.h"
+#include "platform/net/THttpHeaders.h"
 
 #include <QList>
 #include <QPair>

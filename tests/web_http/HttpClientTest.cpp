@@ -1,10 +1,10 @@
 // The HTTP layer against the local server: what goes out, what comes back, and how each failure
 // shows. Time-outs here are short, set on the request.
-#include "platform/EHttpError.h"
-#include "platform/THttpClient.h"
+#include "platform/net/EHttpError.h"
+#include "platform/net/THttpClient.h"
 
-#include "LocalHttpServer.h"
-#include "QtPrinters.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The header collection: the raw-text rules both ways, and name matching.
-#include "platform/THttpHeaders.h"
+#include "platform/net/THttpHeaders.h"
 
-#include "HeaderPairs.h"
-#include "QtPrinters.h"
+#include "tests/web_http/HeaderPairs.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Whole exchanges of the HTTP client class against the local server: what each outcome writes
 // into the result record, what it leaves as the caller had it, and the instance's cookie string.
-#include "uNuvioHTTP.h"
+#include "web/uNuvioHTTP.h"
 
-#include "platform/Exception.h"
-#include "platform/THttpClient.h"
+#include "platform/core/Exception.h"
+#include "platform/net/THttpClient.h"
 
-#include "LocalHttpServer.h"
-#include "QtPrinters.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The HTTP client class apart from the network: its defaults, the headers it puts into a request,
 // and filling a result without an answer.
-#include "uNuvioHTTP.h"
+#include "web/uNuvioHTTP.h"
 
-#include "HeaderPairs.h"
-#include "QtPrinters.h"
+#include "tests/web_http/HeaderPairs.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

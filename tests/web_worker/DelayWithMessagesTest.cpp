@@ -1,5 +1,5 @@
-#include "TickCount.h"
-#include "uFunction.h"
+#include "platform/core/TickCount.h"
+#include "web/uFunction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "EJSONError.h"
-#include "QStringPrinter.h"
-#include "TJSONArray.h"
-#include "TJSONObject.h"
-#include "TJSONReader.h"
+#include "platform/json/EJSONError.h"
+#include "tests/web_worker/QStringPrinter.h"
+#include "platform/json/TJSONArray.h"
+#include "platform/json/TJSONObject.h"
+#include "platform/json/TJSONReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@ namespace {
 
 QString SuiteDir()
 {
-    return QStringLiteral(TOLVANE_SHARED_DATA "/json/test_parsing");
+    return QStringLiteral(TOLVANE_TEST_DATA "/json/test_parsing");
 }
 
 QStringList SuiteFiles(const QString &Prefix)

@@ -1,7 +1,7 @@
-#include "Exception.h"
-#include "LocalHttpServer.h"
-#include "QStringPrinter.h"
-#include "uFunction.h"
+#include "platform/core/Exception.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/web_worker/QStringPrinter.h"
+#include "web/uFunction.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "QStringPrinter.h"
-#include "TJSONArray.h"
-#include "uFunction.h"
+#include "tests/web_worker/QStringPrinter.h"
+#include "platform/json/TJSONArray.h"
+#include "web/uFunction.h"
 
 #include <QLocale>
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/net/THttpHeaders.h"
+
+#include <QByteArray>
+#include <QString>
+
+// One HTTP request to be sent by THttpClient: method, address, time-out, headers and body.
+class THttpRequest
+{
+public:
+    THttpRequest() = default;
+
+    const QString &Method() const { return FMethod; }
+    // Raises EHttpError for a method that is not an HTTP token.
+    void SetMethod(const QString &Method);
+
+    // The address as it will be sent.
+    const QString &Uri() const { return FUri; }
+    // Takes the address apart and keeps it; raises EHttpError for an address that is not a whole
+    // http or https address (no scheme, another scheme, no host, blanks or other characters an
+    // address cannot hold). Characters beyond ASCII are sent percent-encoded as UTF-8.
+    void SetUri(const QString &Address);
+
+    // Milliseconds allowed to each phase of the exchange: name resolution with connecting, and
+    // then any stretch of the sending and receiving in which no byte moves. 0 or less: no limit.
+    int Timeout() const { return FTimeout; }
+    void SetTimeout(int Milliseconds) { FTimeout = Milliseconds; }
+
+    THttpHeaders &Headers() { return FHeaders; }
+    const THttpHeaders &Headers() const { return FHeaders; }
+
+    const QByteArray &Content() const { return FContent; }
+    void SetContent(const QByteArray &Bytes) { FContent = Bytes; }
+
+private:
+    QString FMethod = QStringLiteral("GET");
+    QString FUri;
+    int FTimeout = 60000;
+    THttpHeaders FHeaders;
+    QByteArray FContent;
+};
