@@ -1,5 +1,8 @@
 #include "app/uFormMain.h"
 
+#include "app/uCookieList.h"
+#include "web/uFunction.h"
+
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDBGridColumns.h"
 #include "platform/data/TField.h"
@@ -214,4 +217,17 @@ void TFrmMain::FormDestroy()
 void TFrmMain::ClearFileList()
 {
     MemTable1.EmptyTable();
+}
+
+QString TFrmMain::GroupSpaceAddress(const QString &PathAndQuery) const
+{
+    return QStringLiteral("http://") + FWebHost + PathAndQuery;
+}
+
+void TFrmMain::GroupSpaceGet(const QString &PathAndQuery, THTTPResult &Result)
+{
+    QString Cookie = CookieListToString(COOKIE);
+    HTTPGet(GroupSpaceAddress(PathAndQuery), GroupSpaceAddress(QStringLiteral("/group")), QString(),
+            Cookie, Result);
+    COOKIE = CookieStringToList(Cookie);
 }

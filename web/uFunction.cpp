@@ -188,11 +188,16 @@ QString FormatFileSize(qint64 Size)
     }
     Value = std::floor(Value * 100) / 100;
 
+    return FloatToStr(Value) + QLatin1Char(' ') + QLatin1String(Units[Unit]);
+}
+
+QString FloatToStr(double Value)
+{
     // Plain digits with a full stop, then the user's decimal separator in its place: a locale's
-    // own digits or grouping would not match the rest of the grid.
+    // own digits or grouping would not match the rest of the program's texts.
     QString Text = QLocale::c().toString(Value, 'g', 15);
     Text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return Text + QLatin1Char(' ') + QLatin1String(Units[Unit]);
+    return Text;
 }
 
 QString GetStrBetween(const QString &Text, const QString &StartStr, const QString &EndStr)

@@ -68,6 +68,10 @@ void SetHTTPClientFactory(THTTPClientFactory Factory);
 // with the decimal separator of the default QLocale and units up to "PB".
 QString FormatFileSize(qint64 Size);
 
+// A number in the general format: up to 15 significant digits, plain digits, the decimal
+// separator of the default QLocale (the user's), an exponent only for very large or small values.
+QString FloatToStr(double Value);
+
 // The text after the first StartStr up to the next EndStr; empty when either is missing.
 QString GetStrBetween(const QString &Text, const QString &StartStr, const QString &EndStr);
 
