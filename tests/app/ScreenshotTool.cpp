@@ -156,8 +156,10 @@ int Journey(const QString &Dir)
     // A bare X server has no window manager to make the window active; the keyboard goes to the
     // active window only.
     Form.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&Form) || !QTest::qWaitForWindowActive(&Form))
+    if (!QTest::qWaitForWindowExposed(&Form) || !QTest::qWaitForWindowActive(&Form)) {
+        std::fprintf(stderr, "the main window was not shown and made active\n");
         return 1;
+    }
     QTest::qWait(1500);
     bool Saved = Save(Form, Dir, QStringLiteral("1-listed.png"));
 
