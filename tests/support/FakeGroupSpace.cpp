@@ -143,6 +143,15 @@ QString FirstValue(const QList<QPair<QString, QString>> &Pairs, const QString &N
     return {};
 }
 
+template <typename T, typename Match>
+const T *FirstOf(const QList<T> &Items, Match IsIt)
+{
+    for (const T &Item : Items)
+        if (IsIt(Item))
+            return &Item;
+    return nullptr;
+}
+
 std::string Utf8(const QString &Text)
 {
     return Text.toStdString();
@@ -296,26 +305,17 @@ QList<FakeGroupSpace::File> FakeGroupSpace::FilesOf(qint64 GroupId) const
 
 const FakeGroupSpace::Group *FakeGroupSpace::GroupNamed(const QString &Name) const
 {
-    for (const Group &G : FGroups)
-        if (G.Name == Name)
-            return &G;
-    return nullptr;
+    return FirstOf(FGroups, [&](const Group &G) { return G.Name == Name; });
 }
 
 const FakeGroupSpace::File *FakeGroupSpace::FileListedAs(const QString &ListedName) const
 {
-    for (const File &F : FFiles)
-        if (F.ListedName() == ListedName)
-            return &F;
-    return nullptr;
+    return FirstOf(FFiles, [&](const File &F) { return F.ListedName() == ListedName; });
 }
 
 const FakeGroupSpace::File *FakeGroupSpace::FileWithToken(const QString &Token) const
 {
-    for (const File &F : FFiles)
-        if (F.Token == Token)
-            return &F;
-    return nullptr;
+    return FirstOf(FFiles, [&](const File &F) { return F.Token == Token; });
 }
 
 QList<FakeGroupSpace::Visit> FakeGroupSpace::Visits() const
