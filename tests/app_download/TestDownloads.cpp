@@ -538,6 +538,28 @@ private Q_SLOTS:
         QCOMPARE(QDir(Sub).entryList(QDir::Files), QStringList{QStringLiteral("row name.txt")});
     }
 
+    void hostileRowNamesStayInTheFolder()
+    {
+        TScene S;
+        const QString Sub = S.Dir.filePath(QStringLiteral("in/sub"));
+        QVERIFY(QDir().mkpath(Sub));
+        S.PickedPath = Sub + QStringLiteral("/x");
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("../../x")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("/etc/x")),
+                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a/b"))});
+        S.Form.pmiD1->trigger();
+        QCOMPARE(S.BoxTexts().last(), AllDone);
+        // Each name reaches the file host as one encoded path segment ...
+        QList<QByteArray> Targets;
+        for (const RecordedRequest &R : S.Requests(false))
+            Targets.append(R.Target);
+        QCOMPARE(Targets, (QList<QByteArray>{"/ftn/..%2F..%2Fx", "/ftn/%2Fetc%2Fx", "/ftn/a%2Fb"}));
+        // ... and is stored inside the folder, nowhere else.
+        QCOMPARE(QDir(Sub).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral(".._.._x"), QStringLiteral("_etc_x"), QStringLiteral("a_b")}));
+        QCOMPARE(S.Files(), QStringList());
+        QCOMPARE(QDir(S.Dir.filePath(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void anEmptyUrlOnTheCurrentRowDoesNothing()
     {
         TScene S;
@@ -570,7 +592,7 @@ private Q_SLOTS:
         bool Emptied = false;
         S.Poll = [&] {
             if (!Emptied && S.Gate.Waiting()) {
-                S.Form.MemTable1.EmptyTable();
+                S.Form.ClearFileList();
                 S.Form.MemTable1.AppendRecord({QStringLiteral("G(1)"), QStringLiteral("new.txt"), 1, QString(), QString(), 0, QString(), QStringLiteral("/n")});
                 Emptied = true;
                 S.Gate.Open();
@@ -580,6 +602,8 @@ private Q_SLOTS:
         S.Form.pmiD1->trigger();
 
         QVERIFY(Emptied);
+        // The warning only: with the rows gone nothing is selected at the end.
+        QCOMPARE(S.Boxes.size(), 1);
         QCOMPARE(S.Requests(true).size(), 1);
         QCOMPARE(S.Requests(false).size(), 0);
         QCOMPARE(S.Files(), QStringList());
