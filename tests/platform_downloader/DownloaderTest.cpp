@@ -1,6 +1,7 @@
 // The downloader against a local server: what it sends, where and when the file lands, what
 // stays on disk after a failure or a cancel, and its progress notifications.
 #include "platform/cookiestore/InternetCookieStore.h"
+#include "platform/downloader/DownloadText.h"
 #include "platform/downloader/TIEDownload.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/QtPrinters.h"
@@ -95,6 +96,19 @@ ServerReply File(const QByteArray &Body)
     return ServerReply::Answer(200, "OK", {}, Body);
 }
 
+// A file that comes in Chunks pieces of Size bytes, each after a pause; with Length false the
+// answer gives no size and the end of the connection ends the file.
+ServerReply PacedFile(int Chunks, int Size, std::chrono::milliseconds Pause, bool Length = true)
+{
+    QByteArray Head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    if (Length)
+        Head += "Content-Length: " + QByteArray::number(qint64(Chunks) * Size) + "\r\n";
+    ServerReply Reply = ServerReply::Raw(Head + "\r\n");
+    for (int I = 0; I < Chunks; ++I)
+        Reply.Pause(Pause).Send(QByteArray(Size, 'p'));
+    return Reply;
+}
+
 } // namespace
 
 TEST_F(Downloader, SendsTheHeaderLinesAndTheHostsCookiesAndStoresTheFile)
@@ -156,22 +170,14 @@ TEST_F(Downloader, HostileNamesAreStoredInsideTheFolder)
 {
     LocalHttpServer Server([](const RecordedRequest &, int) { return File("x"); });
     const QString Folder = Dir.filePath(QStringLiteral("in/deep"));
-    const struct {
-        QString Name, StoredAs;
-    } Cases[] = {
-        {QStringLiteral("../../x"), QStringLiteral(".._.._x")},
-        {QStringLiteral("/etc/x"), QStringLiteral("_etc_x")},
-        {QStringLiteral("a/b"), QStringLiteral("a_b")},
-        {QStringLiteral(".."), QStringLiteral("__")},
-        {QStringLiteral(""), QStringLiteral("_")},
-        {QStringLiteral("bell\a"), QStringLiteral("bell_")},
-    };
-    for (const auto &C : Cases)
-        Fetch(Server.Url(QStringLiteral("/f")), C.Name, Folder);
-
+    const QString Names[] = {QStringLiteral("../../x"), QStringLiteral("/etc/x"), QStringLiteral("a/b"),
+                             QStringLiteral(".."), QString(), QStringLiteral("bell\a")};
     QStringList Expected;
-    for (const auto &C : Cases)
-        Expected.append(C.StoredAs);
+    for (const QString &Name : Names) {
+        Fetch(Server.Url(QStringLiteral("/f")), Name, Folder);
+        Expected.append(SafeDownloadFileName(Name)); // the mapping itself: DownloadTextTest
+    }
+
     Expected.sort();
     EXPECT_EQ(Entries(Folder), Expected);
     // Nothing beside or above the folder.
@@ -278,13 +284,7 @@ TEST_F(Downloader, ALineBreakInACookieOrHeaderFailsTheFetchBeforeAnythingIsSent)
 
 TEST_F(Downloader, ProgressTextsOfAFileOfKnownSize)
 {
-    const int Chunks = 4;
-    LocalHttpServer Server([](const RecordedRequest &, int) {
-        ServerReply Reply = ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 4000\r\nConnection: close\r\n\r\n");
-        for (int I = 0; I < Chunks; ++I)
-            Reply.Pause(150ms).Send(QByteArray(1000, 'k'));
-        return Reply;
-    });
+    LocalHttpServer Server([](const RecordedRequest &, int) { return PacedFile(4, 1000, 150ms); });
 
     Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("k.bin"), Dir.path());
 
@@ -312,17 +312,11 @@ TEST_F(Downloader, ProgressTextsOfAFileOfKnownSize)
 
 TEST_F(Downloader, ProgressTextsOfAFileOfUnknownSize)
 {
-    LocalHttpServer Server([](const RecordedRequest &, int) {
-        // No length: the end of the connection ends the file.
-        ServerReply Reply = ServerReply::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-        for (int I = 0; I < 3; ++I)
-            Reply.Pause(150ms).Send(QByteArray(1000, 'u'));
-        return Reply;
-    });
+    LocalHttpServer Server([](const RecordedRequest &, int) { return PacedFile(3, 1000, 150ms, false); });
 
     Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("u.bin"), Dir.path());
 
-    EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("u.bin"))), QByteArray(3000, 'u'));
+    EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("u.bin"))), QByteArray(3000, 'p'));
     const QList<TNotification> Data = DataNotes();
     ASSERT_FALSE(Data.isEmpty());
     for (const TNotification &N : Data) {
@@ -336,12 +330,7 @@ TEST_F(Downloader, ProgressTextsOfAFileOfUnknownSize)
 
 TEST_F(Downloader, AFastTransferIsReportedAtMostTenTimesASecond)
 {
-    LocalHttpServer Server([](const RecordedRequest &, int) {
-        ServerReply Reply = ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\nConnection: close\r\n\r\n");
-        for (int I = 0; I < 300; ++I)
-            Reply.Pause(1ms).Send(QByteArray(1000, 'f'));
-        return Reply;
-    });
+    LocalHttpServer Server([](const RecordedRequest &, int) { return PacedFile(300, 1000, 1ms); });
 
     Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path());
 
