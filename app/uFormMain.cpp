@@ -346,6 +346,14 @@ void TFrmMain::DownloadFiles()
                                            : QStringLiteral("文件已经被全部下载完毕！"));
 }
 
+QString TFrmMain::GroupIdOfQun(const QString &Qun)
+{
+    // The group list writes the group's name, then its number in parentheses. A name may hold
+    // parentheses of its own ("户外(周末)群"), so the number is in the last pair, not the first.
+    const qsizetype Open = Qun.lastIndexOf(QLatin1Char('('));
+    return Open < 0 ? QString() : GetStrBetween(Qun.mid(Open), QStringLiteral("("), QStringLiteral(")"));
+}
+
 void TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder)
 {
     const QString Qun = MemTable1.FieldByName(QStringLiteral("Qun"))->AsString();
@@ -355,7 +363,7 @@ void TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder)
 
     THTTPResult Result;
     GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_get_downurl?uin=") + APP_QQ
-                      + QStringLiteral("&groupid=") + GetStrBetween(Qun, QStringLiteral("("), QStringLiteral(")"))
+                      + QStringLiteral("&groupid=") + GroupIdOfQun(Qun)
                       + QStringLiteral("&pa=") + QString(Path).replace(QLatin1Char('/'), QStringLiteral("%2F"))
                       + QStringLiteral("&r=") + FloatToStr(Random())
                       + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,

@@ -354,9 +354,10 @@ private Q_SLOTS:
             QCOMPARE(S.Form.DBGrid1->Tag(), 55);
         }
         {
-            // OK: both files, in the order of the selected rows, then the closing message.
+            // OK: both files, in the order of the selected rows, then the closing message. A group
+            // name with parentheses of its own still sends the group's number.
             TScene S;
-            S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("H(2)"), QStringLiteral("b.txt"))});
+            S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("H(weekend)(2)"), QStringLiteral("b.txt"))});
             S.Form.pmiD1->trigger();
             QCOMPARE(S.BoxTexts(), (QStringList{S.Boxes.value(0).Text, AllDone}));
             QCOMPARE(S.Boxes.last().Kind, TMessageBoxKind::Hint);
