@@ -134,6 +134,7 @@ TFrmMain::TFrmMain(const QString &WebHost, QWidget *Parent)
 
     CreateTables();
     SetUpGrids();
+    ConnectSignInFlow();
     SetUpSaveDialog();
     connect(RzStatusPane1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &Pos) { pm2->popup(RzStatusPane1->mapToGlobal(Pos)); });
@@ -230,4 +231,123 @@ void TFrmMain::GroupSpaceGet(const QString &PathAndQuery, THTTPResult &Result)
     HTTPGet(GroupSpaceAddress(PathAndQuery), GroupSpaceAddress(QStringLiteral("/group")), QString(),
             Cookie, Result);
     COOKIE = CookieStringToList(Cookie);
+}
+
+// ---- Sign-in and group list
+// (Its includes open the block, so that each flow's part of this file stays in one piece.)
+
+#include "app/uApplication.h"
+#include "app/uFormLogin.h"
+#include "app/uRandom.h"
+#include "platform/core/Exception.h"
+#include "platform/json/EJSONError.h"
+#include "platform/json/TJSONArray.h"
+#include "platform/json/TJSONObject.h"
+#include "search/TDBGridSearchPanel.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace {
+
+// A member of the group list answer that must be an object or an array when present.
+const TJSONObject &AsObjectOf(const TJSONValue &Value, const QString &What)
+{
+    if (!Value.IsObject())
+        throw EJSONTypeError(QStringLiteral("Group list: %1 is %2, not an object")
+                                 .arg(What, TJSONValue::KindName(Value.Kind())));
+    return static_cast<const TJSONObject &>(Value);
+}
+
+const TJSONArray &AsArrayOf(const TJSONValue &Value, const QString &What)
+{
+    if (!Value.IsArray())
+        throw EJSONTypeError(QStringLiteral("Group list: %1 is %2, not an array")
+                                 .arg(What, TJSONValue::KindName(Value.Kind())));
+    return static_cast<const TJSONArray &>(Value);
+}
+
+// A group number: a decimal integer, optionally signed, in the 64-bit signed range; anything
+// else raises EConvertError.
+qint64 GroupNumber(const QString &Text)
+{
+    static const QRegularExpression Decimal(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    bool Ok = false;
+    const qlonglong Value = Decimal.match(Text).hasMatch() ? Text.toLongLong(&Ok, 10) : 0;
+    if (!Ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return Value;
+}
+
+} // namespace
+
+void TFrmMain::ConnectSignInFlow()
+{
+    connect(BtnLogin, &QPushButton::clicked, this, Guarded([this](bool) { BtnLoginClick(); }));
+}
+
+void TFrmMain::BtnLoginClick()
+{
+    if (!FrmLogin)
+        return;
+    Randomize();
+    FrmLogin->setWindowState(Qt::WindowMaximized);
+    const QPointer<TFrmMain> Self(this);
+    const int Outcome = FrmLogin->exec();
+    // The modal showing ran its own message loop: make sure this window is still there.
+    if (!Self || Outcome != QDialog::Accepted)
+        return;
+
+    APP_QQ = CookieValue(COOKIE, QStringLiteral(" uin"));
+    if (APP_QQ.isEmpty())
+        APP_QQ = CookieValue(COOKIE, QStringLiteral("uin"));
+    APP_GTK = CookieValue(COOKIE, QStringLiteral(" g_tk"));
+    if (APP_GTK.isEmpty())
+        APP_GTK = CookieValue(COOKIE, QStringLiteral("g_tk"));
+    APP_QQ = TrimUin(APP_QQ);
+
+    LoadGroupList();
+    if (!Self)
+        return;
+    ClearFileList();
+}
+
+void TFrmMain::LoadGroupList()
+{
+    // Nothing in the address is encoded; the cache-buster carries the user's decimal separator.
+    THTTPResult Result;
+    const QPointer<TFrmMain> Self(this);
+    GroupSpaceGet(QStringLiteral("/cgi-bin/get_group_list?uin=") + APP_QQ
+                      + QStringLiteral("&ua=&random=") + FloatToStr(Random())
+                      + QStringLiteral("&g_tk=") + APP_GTK,
+                  Result);
+    // The wait dispatched messages; the group table is taken as it is now.
+    if (!Self)
+        return;
+
+    if (const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML)) {
+        const TJSONValue *Data = Answer->Get(QStringLiteral("data"));
+        const TJSONValue *Group =
+            Data ? AsObjectOf(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
+        if (Group) {
+            const TJSONArray &Groups = AsArrayOf(*Group, QStringLiteral("\"data.group\""));
+            MemTable2.First();
+            MemTable2.EmptyTable();
+            TDBGridSearchPanel *SearchPanel = DBGrid2->SearchPanel();
+            SearchPanel->SetSearchingText(QString());
+            SearchPanel->CancelSearchFilter();
+            // Each row goes in before the one inserted just before it: the array's last item
+            // ends on top and is the current row.
+            for (int I = 0; I < Groups.Count(); ++I) {
+                const TJSONObject &Item =
+                    AsObjectOf(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
+                const QString GroupId = Item.Required(QStringLiteral("groupid")).Value();
+                const qint64 QunID = GroupNumber(GroupId);
+                const QString QunName = Item.Required(QStringLiteral("groupname")).Value();
+                MemTable2.InsertRecord({QunID, QunName, false,
+                                        QunName + QLatin1Char('(') + GroupId + QLatin1Char(')')});
+            }
+        }
+    }
+    DBGrid2->setFocus();
 }
