@@ -38,8 +38,6 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
 
 private:
-    friend class TestSignIn;
-
     void WebBrowser1StatusTextChange(const QString &Text);
     void FormCreate();
     void FormShow();

@@ -13,6 +13,25 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef TOLVANE_ADDRESS_SANITIZER
+// AddressSanitizer reports a new/delete size mismatch inside the engine's own library each time
+// a page is freed, and stops the program there; that code is not ours to change. The one check
+// is off in programs that embed the browser (ASAN_OPTIONS still overrides it); every other
+// check stays on.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 
 // What a wrapped script gives back when it ran to its end; anything else means it failed.
