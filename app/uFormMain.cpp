@@ -251,7 +251,7 @@ void TFrmMain::GroupSpaceGet(const QString &PathAndQuery, THTTPResult &Result)
 namespace {
 
 // A member of the group list answer that must be an object or an array when present.
-const TJSONObject &AsObjectOf(const TJSONValue &Value, const QString &What)
+const TJSONObject &GroupListObject(const TJSONValue &Value, const QString &What)
 {
     if (!Value.IsObject())
         throw EJSONTypeError(QStringLiteral("Group list: %1 is %2, not an object")
@@ -259,7 +259,7 @@ const TJSONObject &AsObjectOf(const TJSONValue &Value, const QString &What)
     return static_cast<const TJSONObject &>(Value);
 }
 
-const TJSONArray &AsArrayOf(const TJSONValue &Value, const QString &What)
+const TJSONArray &GroupListArray(const TJSONValue &Value, const QString &What)
 {
     if (!Value.IsArray())
         throw EJSONTypeError(QStringLiteral("Group list: %1 is %2, not an array")
@@ -328,9 +328,9 @@ void TFrmMain::LoadGroupList()
     if (const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML)) {
         const TJSONValue *Data = Answer->Get(QStringLiteral("data"));
         const TJSONValue *Group =
-            Data ? AsObjectOf(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
+            Data ? GroupListObject(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
         if (Group) {
-            const TJSONArray &Groups = AsArrayOf(*Group, QStringLiteral("\"data.group\""));
+            const TJSONArray &Groups = GroupListArray(*Group, QStringLiteral("\"data.group\""));
             MemTable2.First();
             MemTable2.EmptyTable();
             TDBGridSearchPanel *SearchPanel = DBGrid2->SearchPanel();
@@ -340,7 +340,7 @@ void TFrmMain::LoadGroupList()
             // ends on top and is the current row.
             for (int I = 0; I < Groups.Count(); ++I) {
                 const TJSONObject &Item =
-                    AsObjectOf(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
+                    GroupListObject(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
                 const QString GroupId = Item.Required(QStringLiteral("groupid")).Value();
                 const qint64 QunID = GroupNumber(GroupId);
                 const QString QunName = Item.Required(QStringLiteral("groupname")).Value();
