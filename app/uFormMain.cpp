@@ -2,19 +2,26 @@
 
 #include "app/uApplication.h"
 #include "app/uCookieList.h"
+#include "app/uFormLogin.h"
 #include "app/uMessageBox.h"
 #include "app/uRandom.h"
 #include "platform/cookiestore/InternetCookieStore.h"
+#include "platform/core/Exception.h"
+#include "platform/data/TField.h"
 #include "platform/downloader/TIEDownload.h"
-#include "web/uFunction.h"
-
+#include "platform/json/EJSONError.h"
+#include "platform/json/TJSONArray.h"
+#include "platform/json/TJSONObject.h"
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDBGridColumns.h"
-#include "platform/data/TField.h"
+#include "search/TDBGridSearchPanel.h"
+#include "web/uFunction.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
@@ -143,6 +150,7 @@ TFrmMain::TFrmMain(const QString &WebHost, QWidget *Parent)
     CreateTables();
     SetUpGrids();
     ConnectDownloadFlow();
+    ConnectSignInFlow();
     SetUpSaveDialog();
     connect(RzStatusPane1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &Pos) { pm2->popup(RzStatusPane1->mapToGlobal(Pos)); });
@@ -400,4 +408,110 @@ void TFrmMain::FetchFile(const QString &Address, const QString &Cookie, const QS
     InternetSetCookie(Address, QStringLiteral("FTN5K"), Cookie);
     IED->AdditionalHeader.append(QStringLiteral("Referer: ") + GroupSpaceAddress(QStringLiteral("/group")));
     IED->Go(Address, FileName, Folder);
+}
+
+// ---- Sign-in and group list
+
+namespace {
+
+// A member of the group list answer that must be an object or an array when present.
+const TJSONObject &GroupListObject(const TJSONValue &Value, const QString &What)
+{
+    if (!Value.IsObject())
+        throw EJSONTypeError(QStringLiteral("Group list: %1 is %2, not an object")
+                                 .arg(What, TJSONValue::KindName(Value.Kind())));
+    return static_cast<const TJSONObject &>(Value);
+}
+
+const TJSONArray &GroupListArray(const TJSONValue &Value, const QString &What)
+{
+    if (!Value.IsArray())
+        throw EJSONTypeError(QStringLiteral("Group list: %1 is %2, not an array")
+                                 .arg(What, TJSONValue::KindName(Value.Kind())));
+    return static_cast<const TJSONArray &>(Value);
+}
+
+// A group number: a decimal integer, optionally signed, in the 64-bit signed range; anything
+// else raises EConvertError.
+qint64 GroupNumber(const QString &Text)
+{
+    static const QRegularExpression Decimal(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    bool Ok = false;
+    const qlonglong Value = Decimal.match(Text).hasMatch() ? Text.toLongLong(&Ok, 10) : 0;
+    if (!Ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return Value;
+}
+
+} // namespace
+
+void TFrmMain::ConnectSignInFlow()
+{
+    connect(BtnLogin, &QPushButton::clicked, this, Guarded([this](bool) { BtnLoginClick(); }));
+}
+
+void TFrmMain::BtnLoginClick()
+{
+    if (!FrmLogin)
+        return;
+    Randomize();
+    FrmLogin->setWindowState(Qt::WindowMaximized);
+    const QPointer<TFrmMain> Self(this);
+    const int Outcome = FrmLogin->exec();
+    // The modal showing ran its own message loop: make sure this window is still there.
+    if (!Self || Outcome != QDialog::Accepted)
+        return;
+
+    APP_QQ = CookieValue(COOKIE, QStringLiteral(" uin"));
+    if (APP_QQ.isEmpty())
+        APP_QQ = CookieValue(COOKIE, QStringLiteral("uin"));
+    APP_GTK = CookieValue(COOKIE, QStringLiteral(" g_tk"));
+    if (APP_GTK.isEmpty())
+        APP_GTK = CookieValue(COOKIE, QStringLiteral("g_tk"));
+    APP_QQ = TrimUin(APP_QQ);
+
+    LoadGroupList();
+    if (!Self)
+        return;
+    ClearFileList();
+}
+
+void TFrmMain::LoadGroupList()
+{
+    // Nothing in the address is encoded; the cache-buster carries the user's decimal separator.
+    THTTPResult Result;
+    const QPointer<TFrmMain> Self(this);
+    GroupSpaceGet(QStringLiteral("/cgi-bin/get_group_list?uin=") + APP_QQ
+                      + QStringLiteral("&ua=&random=") + FloatToStr(Random())
+                      + QStringLiteral("&g_tk=") + APP_GTK,
+                  Result);
+    // The wait dispatched messages; the group table is taken as it is now.
+    if (!Self)
+        return;
+
+    if (const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML)) {
+        const TJSONValue *Data = Answer->Get(QStringLiteral("data"));
+        const TJSONValue *Group =
+            Data ? GroupListObject(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
+        if (Group) {
+            const TJSONArray &Groups = GroupListArray(*Group, QStringLiteral("\"data.group\""));
+            MemTable2.First();
+            MemTable2.EmptyTable();
+            TDBGridSearchPanel *SearchPanel = DBGrid2->SearchPanel();
+            SearchPanel->SetSearchingText(QString());
+            SearchPanel->CancelSearchFilter();
+            // Each row goes in before the one inserted just before it: the array's last item
+            // ends on top and is the current row.
+            for (int I = 0; I < Groups.Count(); ++I) {
+                const TJSONObject &Item =
+                    GroupListObject(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
+                const QString GroupId = Item.Required(QStringLiteral("groupid")).Value();
+                const qint64 QunID = GroupNumber(GroupId);
+                const QString QunName = Item.Required(QStringLiteral("groupname")).Value();
+                MemTable2.InsertRecord({QunID, QunName, false,
+                                        QunName + QLatin1Char('(') + GroupId + QLatin1Char(')')});
+            }
+        }
+    }
+    DBGrid2->setFocus();
 }

@@ -1,0 +1,248 @@
+// The group list: the request the main window sends and what it makes of the answer.
+#include "app/uApplication.h"
+#include "app/uCookieList.h"
+#include "app/uFormMain.h"
+#include "platform/core/Exception.h"
+#include "platform/data/TMemRecord.h"
+#include "search/TDBGridSearchPanel.h"
+#include "tests/app_signin/TestPages.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray GroupListPath = "/cgi-bin/get_group_list";
+
+// The rows of the group table's view, top first: "QunID|QunName|C|Qun".
+QStringList GroupRows(const TMemTable &Table)
+{
+    QStringList Rows;
+    for (int I = 0; I < Table.RecordCount(); ++I) {
+        const TMemRecord *Rec = Table.RecordAt(I);
+        Rows.append(QStringLiteral("%1|%2|%3|%4")
+                        .arg(Rec->Value(0).toString(), Rec->Value(1).toString(),
+                             Rec->Value(2).toBool() ? QStringLiteral("true") : QStringLiteral("false"),
+                             Rec->Value(3).toString()));
+    }
+    return Rows;
+}
+
+// LoadGroupList's error text, or empty when it ran through.
+QString ErrorOf(const std::function<void()> &Action)
+{
+    try {
+        Action();
+    } catch (const Exception &E) {
+        return E.Message().isEmpty() ? QStringLiteral("(an error without text)") : E.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestGroupList : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A main window of a signed-in user on the local site, its group table holding a ticked X
+    // and an unticked Y, the group grid's keyword "X" filtering it, and the focus in the file grid.
+    struct TFixture
+    {
+        TTestSite Site;
+        std::unique_ptr<TFrmMain> Form;
+
+        explicit TFixture(const QByteArray &Answer)
+        {
+            Site.Set(GroupListPath, Answer);
+            Form = std::make_unique<TFrmMain>(Site.Host());
+            Form->APP_QQ = QStringLiteral("10001");
+            Form->APP_GTK = QStringLiteral("5381");
+            Form->COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=abc")};
+            Form->MemTable2.InsertRecord({1002, QStringLiteral("Y"), false, QStringLiteral("Y(1002)")});
+            Form->MemTable2.InsertRecord({1001, QStringLiteral("X"), true, QStringLiteral("X(1001)")});
+        }
+
+        bool ShowWithKeyword()
+        {
+            Form->show();
+            if (!QTest::qWaitForWindowActive(Form.get()))
+                return false;
+            TDBGridSearchPanel *Panel = Form->DBGrid2->SearchPanel();
+            Panel->SetSearchingText(QStringLiteral("X"));
+            Panel->ApplySearchFilter();
+            Form->DBGrid1->setFocus();
+            return Form->DBGrid1->hasFocus() && Form->MemTable2.RecordCount() == 1;
+        }
+
+        void Load() { Form->LoadGroupList(); }
+    };
+
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("Answer");
+        QTest::addColumn<QStringList>("Rows");    // the group table's view afterwards, top first
+        QTest::addColumn<QString>("Error");       // the error that ends the load, or empty
+        QTest::addColumn<bool>("Replaced");       // the table was emptied and the keyword cleared
+
+        const QStringList Kept{QStringLiteral("1001|X|true|X(1001)")};
+        const QStringList None;
+        const QString NotAnInteger = QStringLiteral("'%1' is not a valid integer value");
+
+        QTest::newRow("three groups, last on top")
+            << QByteArray(R"({"ec":0,"data":{"group":[{"groupid":101,"groupname":"A"},)"
+                          R"({"groupid":"102","groupname":"B"},{"groupid":103,"groupname":"C"}]}})")
+            << QStringList{"103|C|false|C(103)", "102|B|false|B(102)", "101|A|false|A(101)"} << QString() << true;
+        QTest::newRow("empty group list")
+            << QByteArray(R"({"data":{"group":[]}})") << None << QString() << true;
+        QTest::newRow("leading zeros stay in Qun only")
+            << QByteArray(R"({"data":{"group":[{"groupid":"000123","groupname":"Z"}]}})")
+            << QStringList{"123|Z|false|Z(000123)"} << QString() << true;
+        QTest::newRow("the same group twice")
+            << QByteArray(R"({"data":{"group":[{"groupid":7,"groupname":"S"},{"groupid":7,"groupname":"S"}]}})")
+            << QStringList{"7|S|false|S(7)", "7|S|false|S(7)"} << QString() << true;
+        QTest::newRow("parentheses in the name")
+            << QByteArray(R"J({"data":{"group":[{"groupid":5,"groupname":"a(b)"}]}})J")
+            << QStringList{"5|a(b)|false|a(b)(5)"} << QString() << true;
+        QTest::newRow("callback text around the object")
+            << QByteArray(R"(_Callback({"ec":0,"data":{"group":[{"groupid":8,"groupname":"N"}]}});)")
+            << QStringList{"8|N|false|N(8)"} << QString() << true;
+        QTest::newRow("numbers beyond 32 bits")
+            << QByteArray(R"({"data":{"group":[{"groupid":3000000000,"groupname":"Big"},)"
+                          R"({"groupid":"9223372036854775807","groupname":"Max"}]}})")
+            << QStringList{"9223372036854775807|Max|false|Max(9223372036854775807)",
+                           "3000000000|Big|false|Big(3000000000)"}
+            << QString() << true;
+
+        // Answers without a group list leave the table, the keyword and the filter alone.
+        QTest::newRow("no JSON") << QByteArray("<html>please sign in</html>") << Kept << QString() << false;
+        QTest::newRow("empty answer") << QByteArray() << Kept << QString() << false;
+        QTest::newRow("no data") << QByteArray(R"({"ec":1})") << Kept << QString() << false;
+        QTest::newRow("no group") << QByteArray(R"({"data":{"other":[]}})") << Kept << QString() << false;
+
+        // Shapes that do not fit end the load before the table is touched ...
+        QTest::newRow("data an array")
+            << QByteArray(R"({"data":[1]})") << Kept << QStringLiteral("Group list: \"data\" is an array, not an object") << false;
+        QTest::newRow("data null")
+            << QByteArray(R"({"data":null})") << Kept << QStringLiteral("Group list: \"data\" is null, not an object") << false;
+        QTest::newRow("group an object")
+            << QByteArray(R"({"data":{"group":{"groupid":1}}})") << Kept
+            << QStringLiteral("Group list: \"data.group\" is an object, not an array") << false;
+        QTest::newRow("group null")
+            << QByteArray(R"({"data":{"group":null}})") << Kept
+            << QStringLiteral("Group list: \"data.group\" is null, not an array") << false;
+
+        // ... or at the bad item, keeping the rows inserted before it.
+        QTest::newRow("an item not an object")
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},5,{"groupid":3,"groupname":"C"}]}})")
+            << QStringList{"1|A|false|A(1)"}
+            << QStringLiteral("Group list: item 1 of \"data.group\" is a number, not an object") << true;
+        QTest::newRow("group number not a number")
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupid":"12x","groupname":"B"},)"
+                          R"({"groupid":3,"groupname":"C"}]}})")
+            << QStringList{"1|A|false|A(1)"} << NotAnInteger.arg("12x") << true;
+        QTest::newRow("group number beyond 64 bits")
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupid":9223372036854775808,"groupname":"B"}]}})")
+            << QStringList{"1|A|false|A(1)"} << NotAnInteger.arg("9223372036854775808") << true;
+        QTest::newRow("group number with a fraction")
+            << QByteArray(R"({"data":{"group":[{"groupid":1.5,"groupname":"A"}]}})")
+            << None << NotAnInteger.arg("1.5") << true;
+        QTest::newRow("group number with blanks")
+            << QByteArray(R"({"data":{"group":[{"groupid":" 12","groupname":"A"}]}})")
+            << None << NotAnInteger.arg(" 12") << true;
+        QTest::newRow("group without a number")
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupname":"B"}]}})")
+            << QStringList{"1|A|false|A(1)"} << QStringLiteral("JSON object has no member \"groupid\"") << true;
+    }
+
+    void answers()
+    {
+        QFETCH(QByteArray, Answer);
+        QFETCH(QStringList, Rows);
+        QFETCH(QString, Error);
+        QFETCH(bool, Replaced);
+
+        TFixture F(Answer);
+        QVERIFY(F.ShowWithKeyword());
+
+        QCOMPARE(ErrorOf([&] { F.Load(); }), Error);
+        QCOMPARE(F.Site.RequestsFor(GroupListPath).size(), 1);
+        QCOMPARE(GroupRows(F.Form->MemTable2), Rows);
+        TDBGridSearchPanel *Panel = F.Form->DBGrid2->SearchPanel();
+        QCOMPARE(Panel->SearchingText(), Replaced ? QString() : QStringLiteral("X"));
+        if (Replaced && !Rows.isEmpty() && Error.isEmpty())
+            QCOMPARE(F.Form->MemTable2.RecNo(), 1); // the cursor on the top row
+        // The focus goes to the group grid unless an error ended the load.
+        QCOMPARE(F.Form->DBGrid2->hasFocus(), Error.isEmpty());
+        // What the grid shows follows the table.
+        QCOMPARE(F.Form->DBGrid2->model()->rowCount(), Rows.size());
+    }
+
+    void requestAddress_data()
+    {
+        QTest::addColumn<QLocale>("UserLocale");
+        QTest::addColumn<QString>("AppQQ");
+        QTest::addColumn<QString>("AppGtk");
+        QTest::addColumn<QString>("Expected"); // a pattern for the request target
+
+        const QString Pattern = QStringLiteral("^/cgi-bin/get_group_list\\?uin=%1&ua=&random=0%2[0-9]+&g_tk=%3$");
+        QTest::newRow("point") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("10001")
+                               << QStringLiteral("5381") << Pattern.arg("10001", "\\.", "5381");
+        QTest::newRow("comma") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("10001")
+                               << QStringLiteral("5381") << Pattern.arg("10001", ",", "5381");
+        QTest::newRow("empty account and token") << QLocale::c() << QString() << QString()
+                                                 << Pattern.arg(QString(), "\\.", QString());
+    }
+
+    void requestAddress()
+    {
+        QFETCH(QLocale, UserLocale);
+        QFETCH(QString, AppQQ);
+        QFETCH(QString, AppGtk);
+        QFETCH(QString, Expected);
+
+        TFixture F(QByteArray(R"({"data":{"group":[]}})"));
+        F.Form->APP_QQ = AppQQ;
+        F.Form->APP_GTK = AppGtk;
+        QLocale::setDefault(UserLocale);
+        F.Load();
+
+        const QList<RecordedRequest> Requests = F.Site.RequestsFor(GroupListPath);
+        QCOMPARE(Requests.size(), 1);
+        const RecordedRequest &Request = Requests.first();
+        QCOMPARE(Request.Method, QByteArray("GET"));
+        const QString Target = QString::fromLatin1(Request.Target);
+        QVERIFY2(QRegularExpression(Expected).match(Target).hasMatch(), qPrintable(Target));
+        QCOMPARE(Request.Header("Referer"), (QStringLiteral("http://%1/group").arg(F.Site.Host()).toLatin1()));
+        QCOMPARE(Request.Header("Cookie"), QByteArray("uin=o0010001; skey=abc;"));
+        QVERIFY(Request.Body.isEmpty());
+    }
+
+    void cookieListTakesTheMergedCookies()
+    {
+        // Set-Cookie headers of the answer change COOKIE even when the answer is no group list.
+        LocalHttpServer Server([](const RecordedRequest &, int) {
+            return ServerReply::Answer(200, "OK", {{"Set-Cookie", "skey=new; path=/"}, {"Set-Cookie", "p_skey=x"}},
+                                       "no groups");
+        });
+        TFrmMain Form(QStringLiteral("127.0.0.1:%1").arg(Server.Port()));
+        Form.COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=abc")};
+        Form.LoadGroupList();
+        QCOMPARE(Form.COOKIE, (QStringList{"uin=o0010001", " skey=new", " p_skey=x"}));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication Application(argc, argv);
+    TestGroupList Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "TestGroupList.moc"
