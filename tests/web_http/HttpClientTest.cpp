@@ -62,6 +62,24 @@ TEST(HttpClient, KeepsEveryAnswerHeaderLineInOrder)
     EXPECT_EQ(cookies, (QStringList{"a=1; Path=/", "b=2", "c=3, d=4"}));
 }
 
+TEST(HttpClient, ReadsAnswerHeadersThatAreNotUtf8AsLatin1AndJoinsFoldedLines)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) {
+        return ServerReply::Raw("HTTP/1.1 200 OK\r\n"
+                                "X-Name: caf\xE9\r\n"
+                                "X-Utf8: \xE4\xB8\xAD\r\n"
+                                "X-Folded: first\r\n"
+                                "   second\r\n"
+                                "\tthird\r\n"
+                                "Content-Length: 0\r\n\r\n");
+    });
+    THttpClient client;
+    const auto answer = Fetch(client, server.Url());
+    EXPECT_EQ(answer->Headers().Get(QStringLiteral("X-Name")), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(answer->Headers().Get(QStringLiteral("X-Utf8")), QStringLiteral("\u4e2d"));
+    EXPECT_EQ(answer->Headers().Get(QStringLiteral("X-Folded")), QStringLiteral("first second third"));
+}
+
 TEST(HttpClient, RemovesTransferCodingAndSkipsInterimAnswers)
 {
     LocalHttpServer server([](const RecordedRequest &, int) {
@@ -135,6 +153,25 @@ TEST(HttpClient, PostsTheBodyAsItIs)
     EXPECT_EQ(got.Body, QByteArray("line1\r\nline2\0tail", 17));
     EXPECT_EQ(got.Header("Content-Type"), "text/plain");
     EXPECT_EQ(got.Header("Content-Length"), "17");
+}
+
+TEST(HttpClient, ALargePostGoesOutWithoutExpect)
+{
+    // libcurl would ask "Expect: 100-continue" for a body past 1 MB and wait up to a second for
+    // an interim answer that most servers never send.
+    LocalHttpServer server;
+    THttpClient client;
+    const auto request = client.CreateRequest();
+    request->SetMethod(QStringLiteral("POST"));
+    request->SetUri(server.Url(QStringLiteral("/upload")));
+    request->SetTimeout(20000);
+    const QByteArray body(3 * 1024 * 1024, 'x');
+    request->SetContent(body);
+    const auto answer = client.Send(*request);
+    EXPECT_EQ(answer->StatusCode(), 200);
+    const RecordedRequest got = server.Requests().value(0);
+    EXPECT_FALSE(got.HasHeader("Expect"));
+    EXPECT_EQ(got.Body.size(), body.size());
 }
 
 TEST(HttpClient, AddressesItCannotTakeRaiseWithTheAddress)
