@@ -4,6 +4,10 @@ set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libcurl4-openssl-dev libicu-dev
           nlohmann-json3-dev libgtest-dev cmake g++ make xvfb xauth fonts-wqy-microhei python3
           curl)
+# `bash scripts/setup.sh --fuzz` adds clang and its libFuzzer runtime (tests/fuzz).
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

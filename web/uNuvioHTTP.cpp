@@ -4,6 +4,7 @@
 #include "platform/text/CharsetTable.h"
 #include "platform/core/Exception.h"
 #include "platform/core/TextUtils.h"
+#include "platform/net/SafeHeaderValue.h"
 #include "platform/net/THttpClient.h"
 
 #include <deque>
@@ -151,6 +152,11 @@ void TNuvioHTTP::Exchange(const QString &Method, const QString *ContentType, con
     }
 
     try {
+        // The collection goes to the request as raw text, which is split into lines again: a CR,
+        // LF or NUL inside a value (a Referer, a cookie that came from an answer) would add or cut
+        // header lines there. Such a request fails as a whole, with its error text, before
+        // anything is sent.
+        CheckHeaderValues(*Headers);
         const std::unique_ptr<THttpResponse> response = FHTTPCli->Send(*request);
         GetHTTPResult(response.get(), Result);
     } catch (const Exception &E) {

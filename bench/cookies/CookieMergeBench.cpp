@@ -1,6 +1,6 @@
-// The cookie merge against a hostile answer: one Set-Cookie header as large as an answer's
-// headers may be (libcurl stops at 300 KB), made of distinct cookies, merged into a sign-in's
-// cookie string. The merge must stay linear; the baseline is the plain work of cutting the same
+// The cookie merge against a hostile answer: one Set-Cookie header made of distinct cookies, up to
+// past 1 MiB (more than libcurl lets an answer's headers be), merged into a sign-in's cookie
+// string. The merge must stay linear; the baseline is the plain work of cutting the same
 // value into pieces and joining them, measured in the same run.
 #include "platform/net/THttpHeaders.h"
 #include "web/uNuvioHTTP.h"
@@ -20,7 +20,7 @@ int main()
         oldCookie += QStringLiteral("k%1=v%1; ").arg(i);
 
     std::printf("%-10s %10s %12s %12s %8s\n", "cookies", "value KB", "merge ms", "baseline ms", "ratio");
-    for (int count : {1000, 5000, 25000}) {
+    for (int count : {1000, 5000, 25000, 55000}) {
         QStringList pieces;
         for (int i = 0; i < count; ++i)
             pieces += QStringLiteral("c%1=%2; Path=/").arg(i).arg(i * 7);

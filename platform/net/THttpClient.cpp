@@ -2,6 +2,7 @@
 
 #include "platform/net/CurlGlobal.h"
 #include "platform/net/EHttpError.h"
+#include "platform/net/SafeHeaderValue.h"
 
 #include <QStringDecoder>
 
@@ -117,14 +118,12 @@ void Append(HeaderList &List, const QByteArray &Line)
 // it, so that what goes out is what the collection holds (with Host and Content-Length).
 HeaderList CurlHeaders(const THttpHeaders &Headers)
 {
+    // A line break or NUL would let a value write header lines of its own.
+    CheckHeaderValues(Headers);
     HeaderList list;
     for (const THttpHeaderInfo &h : Headers.AllHeaders()) {
         const QByteArray name = h.FName.toUtf8();
         const QByteArray value = h.FValue.toUtf8();
-        // A line break or NUL would let a value write header lines of its own.
-        for (const QByteArray *part : {&name, &value})
-            if (part->contains('\r') || part->contains('\n') || part->contains('\0'))
-                throw EHttpError(QStringLiteral("The request header \"%1\" holds a line break").arg(h.FName));
         // "Name;" is libcurl's way to send a header with an empty value.
         Append(list, value.isEmpty() ? name + ';' : name + ": " + value);
     }

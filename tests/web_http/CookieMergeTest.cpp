@@ -23,6 +23,8 @@ TEST(ProcCookies, MergesByName)
     const struct { const char *Old; QStringList SetCookies; const char *Result; } cases[] = {
         {"a=1; b=2;", {}, "a=1; b=2"},
         {"a=1; b=2;", {"b=3; Path=/"}, "a=1; b=3"},
+        // the most common real form: its attributes are dropped
+        {"", {"sid=1; Path=/; HttpOnly"}, "sid=1"},
         {"a=1; b=2", {"c=5; expires=Thu, 01 Jan 2037 00:00:00 GMT; path=/"}, "a=1; b=2; c=5"},
         {"a=1; b=2", {"b=; expires=Thu, 01 Jan 1970 00:00:00 GMT"}, "a=1"},
         // a date in the past never deletes; only an empty value does

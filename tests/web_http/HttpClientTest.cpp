@@ -38,20 +38,38 @@ QString MessageOf(const std::function<void()> &Action)
     return QStringLiteral("<no EHttpError>");
 }
 
+// The answer to a GET that the server answers with exactly these bytes.
+std::unique_ptr<THttpResponse> FetchRawAnswer(const QByteArray &Bytes)
+{
+    LocalHttpServer server([Bytes](const RecordedRequest &, int) { return ServerReply::Raw(Bytes); });
+    THttpClient client;
+    return Fetch(client, server.Url());
+}
+
+// POSTs Body (with a Content-Type unless it is empty) and gives back what the server received.
+RecordedRequest PostAndRecord(const LocalHttpServer &Server, const QByteArray &Body, const QString &ContentType = {})
+{
+    THttpClient client;
+    const auto request = client.CreateRequest();
+    request->SetMethod(QStringLiteral("POST"));
+    request->SetUri(Server.Url(QStringLiteral("/form")));
+    if (!ContentType.isEmpty())
+        request->Headers().SetValue(QStringLiteral("Content-Type"), ContentType);
+    request->SetContent(Body);
+    EXPECT_EQ(client.Send(*request)->StatusCode(), 200);
+    return Server.Requests().value(0);
+}
+
 } // namespace
 
 TEST(HttpClient, KeepsEveryAnswerHeaderLineInOrder)
 {
-    LocalHttpServer server([](const RecordedRequest &, int) {
-        return ServerReply::Raw("HTTP/1.1 200 OK\r\n"
-                                "Set-Cookie: a=1; Path=/\r\n"
-                                "Content-Type: text/plain\r\n"
-                                "set-cookie: b=2\r\n"
-                                "Set-Cookie: c=3, d=4\r\n"
-                                "Content-Length: 2\r\n\r\nok");
-    });
-    THttpClient client;
-    const auto answer = Fetch(client, server.Url());
+    const auto answer = FetchRawAnswer("HTTP/1.1 200 OK\r\n"
+                                       "Set-Cookie: a=1; Path=/\r\n"
+                                       "Content-Type: text/plain\r\n"
+                                       "set-cookie: b=2\r\n"
+                                       "Set-Cookie: c=3, d=4\r\n"
+                                       "Content-Length: 2\r\n\r\nok");
     EXPECT_EQ(answer->StatusCode(), 200);
     EXPECT_EQ(answer->ContentType(), QStringLiteral("text/plain"));
     EXPECT_EQ(answer->ContentAsBytes(), QByteArray("ok"));
@@ -60,6 +78,20 @@ TEST(HttpClient, KeepsEveryAnswerHeaderLineInOrder)
         if (h.FName.compare(u"set-cookie", Qt::CaseInsensitive) == 0)
             cookies.append(h.FValue);
     EXPECT_EQ(cookies, (QStringList{"a=1; Path=/", "b=2", "c=3, d=4"}));
+}
+
+TEST(HttpClient, ReadsAnswerHeadersThatAreNotUtf8AsLatin1AndJoinsFoldedLines)
+{
+    const auto answer = FetchRawAnswer("HTTP/1.1 200 OK\r\n"
+                                       "X-Name: caf\xE9\r\n"
+                                       "X-Utf8: \xE4\xB8\xAD\r\n"
+                                       "X-Folded: first\r\n"
+                                       "   second\r\n"
+                                       "\tthird\r\n"
+                                       "Content-Length: 0\r\n\r\n");
+    EXPECT_EQ(answer->Headers().Get(QStringLiteral("X-Name")), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(answer->Headers().Get(QStringLiteral("X-Utf8")), QStringLiteral("\u4e2d"));
+    EXPECT_EQ(answer->Headers().Get(QStringLiteral("X-Folded")), QStringLiteral("first second third"));
 }
 
 TEST(HttpClient, RemovesTransferCodingAndSkipsInterimAnswers)
@@ -123,18 +155,22 @@ TEST(HttpClient, SendsWhatTheRequestHoldsAndItsOwnAgentWhenNoneIsSet)
 TEST(HttpClient, PostsTheBodyAsItIs)
 {
     LocalHttpServer server;
-    THttpClient client;
-    const auto request = client.CreateRequest();
-    request->SetMethod(QStringLiteral("POST"));
-    request->SetUri(server.Url(QStringLiteral("/form")));
-    request->Headers().SetValue(QStringLiteral("Content-Type"), QStringLiteral("text/plain"));
-    request->SetContent(QByteArray("line1\r\nline2\0tail", 17));
-    client.Send(*request);
-    const RecordedRequest got = server.Requests().value(0);
+    const RecordedRequest got = PostAndRecord(server, QByteArray("line1\r\nline2\0tail", 17), QStringLiteral("text/plain"));
     EXPECT_EQ(got.Method, "POST");
     EXPECT_EQ(got.Body, QByteArray("line1\r\nline2\0tail", 17));
     EXPECT_EQ(got.Header("Content-Type"), "text/plain");
     EXPECT_EQ(got.Header("Content-Length"), "17");
+}
+
+TEST(HttpClient, ALargePostGoesOutWithoutExpect)
+{
+    // libcurl would ask "Expect: 100-continue" for a body past 1 MB and wait up to a second for
+    // an interim answer that most servers never send.
+    LocalHttpServer server;
+    const QByteArray body(3 * 1024 * 1024, 'x');
+    const RecordedRequest got = PostAndRecord(server, body);
+    EXPECT_FALSE(got.HasHeader("Expect"));
+    EXPECT_EQ(got.Body.size(), body.size());
 }
 
 TEST(HttpClient, AddressesItCannotTakeRaiseWithTheAddress)

@@ -35,6 +35,10 @@ TEST(HttpHeaders, ReadsRawText)
         {"A : 1", {{"A ", "1"}}},
         // a name that comes again replaces the value in its first place
         {"A: 1\r\nB: 2\r\na: 3", {{"A", "3"}, {"B", "2"}}},
+        // a continuation extends the first entry of the name its header line had; blank ones add nothing
+        {"A: 1\r\nB: 2\r\na: 3\r\n more\r\n \t\r\nC:\r\n c", {{"A", "3 more"}, {"B", "2"}, {"C", "c"}}},
+        // a skipped line does not end the header that continuation lines extend
+        {"A: 1\r\ngarbage\r\n: x\r\n more", {{"A", "1 more"}}},
         // a continuation with no header before it has nothing to continue
         {" lost\r\nA: 1", {{"A", "1"}}},
         {"", {}},
