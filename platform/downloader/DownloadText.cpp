@@ -49,12 +49,6 @@ QString DownloadClockText(qint64 Seconds)
         .arg(Seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-bool BreaksHeaderLine(const QString &Text)
-{
-    return Text.contains(QLatin1Char('\r')) || Text.contains(QLatin1Char('\n'))
-        || Text.contains(QChar(0));
-}
-
 QString SafeDownloadFileName(const QString &Name)
 {
     QString Safe = Name;

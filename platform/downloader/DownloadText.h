@@ -20,10 +20,6 @@ QString DownloadRemainingText(qint64 Received, qint64 Total, qint64 ElapsedMs);
 // A number of seconds as "hh:mm:ss".
 QString DownloadClockText(qint64 Seconds);
 
-// A text that would end a request header line early or start another one: it holds a carriage
-// return, a line feed or a NUL.
-bool BreaksHeaderLine(const QString &Text);
-
 // The name under which a file named Name is stored in its folder: every "/" and every control
 // character becomes "_", so the name can neither leave the folder nor name a subfolder; a name
 // that is empty, "." or ".." after that is stored as "_", "_" or "__".

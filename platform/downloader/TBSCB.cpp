@@ -3,6 +3,7 @@
 #include "platform/cookiestore/InternetCookieStore.h"
 #include "platform/downloader/DownloadText.h"
 #include "platform/net/CurlGlobal.h"
+#include "platform/net/SafeHeaderValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -284,7 +285,7 @@ bool TBSCB::Perform(int Fd)
     // open fails the fetch before anything is sent.
     TCurlList Headers;
     for (const QString &Line : FHeaderLines) {
-        if (BreaksHeaderLine(Line))
+        if (!IsSafeHeaderValue(Line))
             return false;
         if (!Line.trimmed().isEmpty() && !Append(Headers, Line.toUtf8()))
             return false;

@@ -43,15 +43,6 @@ TEST(DownloadText, RemainingTimeIsHoursMinutesSeconds)
     EXPECT_EQ(DownloadClockText(100 * 3600 + 61), QStringLiteral("100:01:01"));
 }
 
-TEST(DownloadText, HeaderLineBreakers)
-{
-    EXPECT_FALSE(BreaksHeaderLine(QStringLiteral("Referer: http://h/group")));
-    EXPECT_FALSE(BreaksHeaderLine(QStringLiteral("tab\there")));
-    EXPECT_TRUE(BreaksHeaderLine(QStringLiteral("a\rb")));
-    EXPECT_TRUE(BreaksHeaderLine(QStringLiteral("a\nb")));
-    EXPECT_TRUE(BreaksHeaderLine(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
-}
-
 TEST(DownloadText, SafeFileNamesStayInTheFolder)
 {
     const struct {
