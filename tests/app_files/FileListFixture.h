@@ -192,6 +192,8 @@ struct TSignedInForm
         Form.resize(1000, 600);
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        Form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
     }
 
     // A group row at the end of the group table.
@@ -229,6 +231,15 @@ struct TSignedInForm
     {
         return Form.DBGrid2->visualRect(Form.DBGrid2->model()->index(Row, Column)).center();
     }
+    // A double-click as the window system delivers it: press, release, double-click, release.
+    static void DoubleClick(QWidget *Widget, const QPoint &At)
+    {
+        QTest::mousePress(Widget, Qt::LeftButton, {}, At);
+        QTest::mouseRelease(Widget, Qt::LeftButton, {}, At);
+        QTest::mouseDClick(Widget, Qt::LeftButton, {}, At);
+        QTest::mouseRelease(Widget, Qt::LeftButton, {}, At);
+    }
+    void DoubleClickGroup(int Row) { DoubleClick(Form.DBGrid2->viewport(), GroupCell(Row, 1)); }
     // A click on the check box of group row Row.
     void ClickTick(int Row)
     {
