@@ -1,6 +1,11 @@
 #include "app/uFormMain.h"
 
+#include "app/uApplication.h"
 #include "app/uCookieList.h"
+#include "app/uMessageBox.h"
+#include "app/uRandom.h"
+#include "platform/cookiestore/InternetCookieStore.h"
+#include "platform/downloader/TIEDownload.h"
 #include "web/uFunction.h"
 
 #include "platform/widgets/TColumn.h"
@@ -8,8 +13,11 @@
 #include "platform/data/TField.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QUrl>
 
 namespace {
 
@@ -135,6 +143,7 @@ TFrmMain::TFrmMain(const QString &WebHost, QWidget *Parent)
     CreateTables();
     SetUpGrids();
     ConnectFileListFlow();
+    ConnectDownloadFlow();
     SetUpSaveDialog();
     connect(RzStatusPane1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &Pos) { pm2->popup(RzStatusPane1->mapToGlobal(Pos)); });
@@ -231,6 +240,167 @@ void TFrmMain::GroupSpaceGet(const QString &PathAndQuery, THTTPResult &Result)
     HTTPGet(GroupSpaceAddress(PathAndQuery), GroupSpaceAddress(QStringLiteral("/group")), QString(),
             Cookie, Result);
     COOKIE = CookieStringToList(Cookie);
+}
+
+// ---- Downloads
+
+namespace {
+
+// The address of a file on the file host: the host's address as the service gave it, "/", and the
+// file name percent-encoded as UTF-8, so that a name with "#", "?", "%", blanks or Chinese
+// characters names that file and not another address.
+QString FileHostAddress(const QString &BaseUrl, const QString &FileName)
+{
+    return BaseUrl + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(FileName));
+}
+
+} // namespace
+
+void TFrmMain::ConnectDownloadFlow()
+{
+    IEDownload1 = new TIEDownload(this);
+    IEDownload1->OnProgress = std::bind_front(&TFrmMain::IEDownload1Progress, this);
+    ExecSaveDialog = [this] { return dlgSave1->exec() == QDialog::Accepted; };
+    connect(pmiD1, &QAction::triggered, this, Guarded([this](bool) { pmiD1Click(); }));
+    connect(pmiC1, &QAction::triggered, this, Guarded([this](bool) { pmiC1Click(); }));
+    connect(pm2, &QMenu::aboutToShow, this, Guarded([this] { pm2Popup(); }));
+}
+
+void TFrmMain::pmiD1Click()
+{
+    if (!MemTable1.FieldByName(QStringLiteral("URL"))->AsString().isEmpty())
+        DownloadFiles();
+}
+
+void TFrmMain::ListView1DblClick()
+{
+    DownloadFiles();
+}
+
+void TFrmMain::pmiC1Click()
+{
+    if (IED)
+        IED->CancelAll();
+    DBGrid1->SetTag(100);
+}
+
+void TFrmMain::pm2Popup()
+{
+}
+
+void TFrmMain::IEDownload1Progress(TBSCB *, quint32, quint32, quint32, quint32, const QString &,
+                                   const QString &, const QString &, const QString &Speed,
+                                   const QString &RemainingTime, const QString &,
+                                   const QString &Percent)
+{
+    // A progress line that cannot be shown is dropped: it must never disturb the fetch.
+    try {
+        RzStatusPane1->setText(DOWDLOADING_FILENAME + QStringLiteral(": ") + Percent + QStringLiteral(" (")
+                               + Speed + QStringLiteral(") - ") + RemainingTime);
+    } catch (...) {
+    }
+}
+
+void TFrmMain::DownloadFiles()
+{
+    if (DBGrid1->SelectedRows().Count() >= 2
+        && !ConfirmHint(this, QStringLiteral("多文件下载时，所有已存在文件都会被覆盖！\r\n继续下载请按“确定”")))
+        return;
+    dlgSave1->selectFile(MemTable1.FieldByName(QStringLiteral("FileName"))->AsString());
+    if (!ExecSaveDialog())
+        return;
+    // Only the folder of the chosen path is used: every file keeps its row's name.
+    const QString Folder = QFileInfo(dlgSave1->selectedFiles().value(0)).absolutePath() + QLatin1Char('/');
+
+    {
+        DBGrid1->setEnabled(false);
+        DBGrid1->BeginLayout();
+        DBGrid2->setEnabled(false);
+        const auto Closing = qScopeGuard([this] {
+            DBGrid1->EndLayout();
+            DBGrid1->setEnabled(true);
+            DBGrid1->SetFocus();
+            DBGrid2->setEnabled(true);
+            RzStatusPane1->clear();
+            RzStatusPane2->clear();
+        });
+
+        Randomize();
+        DBGrid1->SetTag(0);
+        // The rows as they are selected now. "清空" and the sign-in stay usable during the
+        // waits and may empty the file table; a row that is gone is passed over.
+        const QList<TBookmark> Rows = DBGrid1->SelectedRows().Items();
+        for (qsizetype I = 0; I < Rows.size(); ++I) {
+            if (DBGrid1->Tag() > 0)
+                break;
+            if (!MemTable1.BookmarkValid(Rows[I]))
+                continue;
+            RzStatusPane2->setText(
+                QStringLiteral("进度：%1/%2").arg(I + 1).arg(DBGrid1->SelectedRows().Count()));
+            MemTable1.GotoBookmark(Rows[I]);
+            DownloadRow(Rows[I], Folder);
+        }
+    }
+
+    if (DBGrid1->SelectedRows().Count() >= 2)
+        ShowHint(this, DBGrid1->Tag() != 0 ? QStringLiteral("下载过程中被用户终止，部分文件已下载！")
+                                           : QStringLiteral("文件已经被全部下载完毕！"));
+}
+
+QString TFrmMain::GroupIdOfQun(const QString &Qun)
+{
+    // The group list writes the group's name, then its number in parentheses. A name may hold
+    // parentheses of its own ("户外(周末)群"), so the number is in the last pair, not the first.
+    const qsizetype Open = Qun.lastIndexOf(QLatin1Char('('));
+    return Open < 0 ? QString() : GetStrBetween(Qun.mid(Open), QStringLiteral("("), QStringLiteral(")"));
+}
+
+void TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder)
+{
+    const QString Qun = MemTable1.FieldByName(QStringLiteral("Qun"))->AsString();
+    const QString FileName = MemTable1.FieldByName(QStringLiteral("FileName"))->AsString();
+    const QString Path = MemTable1.FieldByName(QStringLiteral("URL"))->AsString();
+    DOWDLOADING_FILENAME = FileName;
+
+    THTTPResult Result;
+    GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_get_downurl?uin=") + APP_QQ
+                      + QStringLiteral("&groupid=") + GroupIdOfQun(Qun)
+                      + QStringLiteral("&pa=") + QString(Path).replace(QLatin1Char('/'), QStringLiteral("%2F"))
+                      + QStringLiteral("&r=") + FloatToStr(Random())
+                      + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
+                  Result);
+    // The row may have gone while the request waited.
+    if (!MemTable1.BookmarkValid(Row))
+        return;
+    MemTable1.GotoBookmark(Row);
+
+    const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML);
+    const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
+    if (!Data)
+        return;
+    // A "data" that is no object, or one without "url" or "cookie", raises: the run ends.
+    const TJSONObject &Link = Data->AsObject();
+    const QString Address = FileHostAddress(Link.Required(QStringLiteral("url")).Value(), FileName);
+    const QString Cookie = Link.Required(QStringLiteral("cookie")).Value();
+    if (!Address.startsWith(QLatin1String("http")))
+        return;
+
+    FetchFile(Address, Cookie, FileName, Folder);
+    if (MemTable1.BookmarkValid(Row))
+        MemTable1.GotoBookmark(Row);
+}
+
+void TFrmMain::FetchFile(const QString &Address, const QString &Cookie, const QString &FileName,
+                         const QString &Folder)
+{
+    const std::unique_ptr<TIEDownload> Download = std::make_unique<TIEDownload>(this);
+    IED = Download.get();
+    const auto Release = qScopeGuard([this] { IED = nullptr; });
+    IED->OpenDownloadFolder = false;
+    IED->OnProgress = std::bind_front(&TFrmMain::IEDownload1Progress, this);
+    InternetSetCookie(Address, QStringLiteral("FTN5K"), Cookie);
+    IED->AdditionalHeader.append(QStringLiteral("Referer: ") + GroupSpaceAddress(QStringLiteral("/group")));
+    IED->Go(Address, FileName, Folder);
 }
 
 // ---- File list, ticking, size display and copy

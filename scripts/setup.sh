@@ -2,7 +2,8 @@
 # Installs the Debian packages that Tolvane needs to build, test and run; installs only what is missing.
 set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libcurl4-openssl-dev libicu-dev
-          nlohmann-json3-dev libgtest-dev cmake g++ make xvfb xauth fonts-wqy-microhei python3)
+          nlohmann-json3-dev libgtest-dev cmake g++ make xvfb xauth fonts-wqy-microhei python3
+          curl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

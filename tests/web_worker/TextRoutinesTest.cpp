@@ -66,6 +66,18 @@ TEST_F(TextRoutines, FormatFileSizeUsesTheUsersDecimalSeparator)
     EXPECT_EQ(FormatFileSize(1048575), QStringLiteral("1023") + Arabic.decimalPoint() + QStringLiteral("99 KB"));
 }
 
+TEST_F(TextRoutines, FloatToStrWritesFifteenSignificantDigitsWithTheUsersSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(FloatToStr(0.123456789012345678), QStringLiteral("0.123456789012346"));
+    EXPECT_EQ(FloatToStr(0.5), QStringLiteral("0.5"));
+    EXPECT_EQ(FloatToStr(0), QStringLiteral("0"));
+    EXPECT_EQ(FloatToStr(1234567.25), QStringLiteral("1234567.25"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FloatToStr(0.25), QStringLiteral("0,25"));
+    EXPECT_EQ(FloatToStr(1234567.25), QStringLiteral("1234567,25")); // no digit grouping
+}
+
 TEST_F(TextRoutines, GetStrBetweenTakesTheTextBetweenTheFirstMarkers)
 {
     const struct {

@@ -1,0 +1,147 @@
+#include "platform/downloader/TIEDownload.h"
+
+#include "platform/core/MessageWait.h"
+#include "platform/core/TAnonymousThread.h"
+#include "platform/downloader/DownloadText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <limits>
+
+namespace {
+
+// The least time between two progress notifications with data.
+const qint64 ProgressIntervalMs = 100;
+
+quint32 Cut32(qint64 Value)
+{
+    return quint32(qBound<qint64>(0, Value, std::numeric_limits<quint32>::max()));
+}
+
+QString StatusWord(TDownloadStatus Status)
+{
+    switch (Status) {
+    case TDownloadStatus::Connecting:
+        return QStringLiteral("Connecting");
+    case TDownloadStatus::Redirecting:
+        return QStringLiteral("Redirecting");
+    case TDownloadStatus::DownloadingData:
+        return QStringLiteral("Downloading");
+    case TDownloadStatus::EndDownloadData:
+        return QStringLiteral("Done");
+    }
+    return QString();
+}
+
+// Wakes the waiting thread's event loop when the transfer ends, so Go returns without waiting
+// out its slice. Posted to the application object, which outlives every downloader.
+void WakeEventLoop()
+{
+    if (QCoreApplication *App = QCoreApplication::instance())
+        QMetaObject::invokeMethod(App, [] {}, Qt::QueuedConnection);
+}
+
+} // namespace
+
+TIEDownload::TIEDownload(QObject *Owner)
+    : QObject(Owner)
+{
+}
+
+TIEDownload::~TIEDownload()
+{
+    // Released while Go waits (by a handler run during the wait): the transfer must not outlive
+    // its file's fate unnoticed, so it is stopped; its thread holds what it needs.
+    if (FTransfer)
+        FTransfer->Cancel();
+}
+
+void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QString &aDownloadFolder)
+{
+    if (FTransfer)
+        throw EDownloadError(QStringLiteral("The downloader is fetching already"));
+    const auto Transfer = std::make_shared<TBSCB>(aUrl, AdditionalHeader, aFileName, aDownloadFolder);
+    FTransfer = Transfer;
+    // A handler run during the wait may release this downloader; then the fetch is cancelled.
+    const QPointer<TIEDownload> Self(this);
+    // Whatever ends the wait (a handler's error included), the transfer is over before Go is:
+    // the file on disk is then in its final state.
+    const auto Over = qScopeGuard([&Self, &Transfer] {
+        if (!Transfer->Done()) {
+            Transfer->Cancel();
+            Transfer->WaitUntilDone();
+        }
+        if (Self && Self->FTransfer == Transfer)
+            Self->FTransfer.reset();
+    });
+
+    QElapsedTimer Clock;
+    Clock.start();
+    TAnonymousThread::Start([Transfer] {
+        Transfer->Run();
+        WakeEventLoop();
+    });
+
+    qint64 LastRaisedAt = -ProgressIntervalMs;
+    qint64 LastRaisedBytes = 0;
+    for (;;) {
+        const bool Done = Transfer->Done();
+        for (const TBSCB::TNote &Note : Transfer->TakeNotes())
+            if (Self)
+                RaiseNote(*Transfer, Note);
+        if (Done || !Self)
+            break;
+        qint64 Now = Clock.elapsed();
+        const qint64 Received = Transfer->Received();
+        if (Received > LastRaisedBytes && Now - LastRaisedAt >= ProgressIntervalMs) {
+            RaiseData(*Transfer, Now, false);
+            LastRaisedAt = Now;
+            LastRaisedBytes = Received;
+            Now = Clock.elapsed();
+        }
+        // Sleep until the next notification may go out; data that arrives meanwhile waits for it.
+        qint64 Slice = LastRaisedAt + ProgressIntervalMs - Now;
+        if (Slice <= 0)
+            Slice = ProgressIntervalMs;
+        if (MsgWaitForInput(quint32(Slice)) == TMessageWaitResult::Input)
+            ProcessMessages();
+    }
+    if (!Self || Transfer->Outcome() != TBSCB::TOutcome::Stored)
+        return;
+    RaiseData(*Transfer, Clock.elapsed(), true);
+    if (OpenDownloadFolder)
+        QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(Transfer->TargetPath()).absolutePath()});
+}
+
+void TIEDownload::CancelAll()
+{
+    if (FTransfer)
+        FTransfer->Cancel();
+}
+
+void TIEDownload::RaiseNote(TBSCB &Transfer, const TBSCB::TNote &Note)
+{
+    if (OnProgress)
+        OnProgress(&Transfer, Cut32(Transfer.Received()), Cut32(Transfer.Total()), quint32(Note.Status),
+                   Cut32(Transfer.Total()), Note.Text, QString(), QString(), QString(), QString(),
+                   StatusWord(Note.Status), QString());
+}
+
+void TIEDownload::RaiseData(TBSCB &Transfer, qint64 ElapsedMs, bool Final)
+{
+    if (!OnProgress)
+        return;
+    const qint64 Received = Transfer.Received();
+    const qint64 Total = Final ? Received : Transfer.Total();
+    const TDownloadStatus Status = Final ? TDownloadStatus::EndDownloadData : TDownloadStatus::DownloadingData;
+    OnProgress(&Transfer, Cut32(Received), Cut32(Total), quint32(Status), Cut32(Total), Transfer.Url(),
+               QString::number(double(Received) / 1024.0, 'f', 1) + QStringLiteral(" kb"),
+               DownloadClockText(ElapsedMs / 1000), DownloadSpeedText(Received, ElapsedMs),
+               Final ? DownloadClockText(0) : DownloadRemainingText(Received, Total, ElapsedMs),
+               StatusWord(Status), Final ? QStringLiteral("100%") : DownloadPercentText(Received, Total));
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/core/Exception.h"
+#include "platform/downloader/TBSCB.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// A downloader used the wrong way (a second fetch on a downloader that is fetching).
+class EDownloadError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A progress notification: Sender the transfer; the received byte count and the size (0 while
+// unknown), the notification's status code (TDownloadStatus) and the size again, each cut to 32
+// bits; the address it concerns; then the texts Downloaded ("12.3 kb"), ElapsedTime and
+// RemainingTime ("hh:mm:ss"), Speed ("12.3 kb/sec"), Status (a word for the status code) and
+// Percent ("12.3 %"). Downloaded, ElapsedTime, Speed, RemainingTime and Percent are empty for a
+// notification without data; the notification that ends the data gives "100%" as Percent.
+using TOnProgressEvent = std::function<void(
+    TBSCB *Sender, quint32 ulProgress, quint32 ulProgressMax, quint32 ulStatusCode, quint32 FileSize,
+    const QString &szStatusText, const QString &Downloaded, const QString &ElapsedTime,
+    const QString &Speed, const QString &RemainingTime, const QString &Status, const QString &Percent)>;
+
+// Fetches one address into a named file of a folder. The transfer runs on a thread of its own;
+// the thread that calls Go keeps dispatching its events meanwhile, and the progress event is
+// raised there, often enough to look live and at most about ten times a second (plus the final
+// notification), so a fast transfer is not held up by painting.
+//
+// Redirections are followed; there is no time limit. A file of the same name is replaced
+// without a question, but only by a complete answer with a success status: after a failed or
+// cancelled fetch it stays as it was. The request carries the header lines of AdditionalHeader
+// and the cookies that the internet cookie store keeps for the address's host.
+class TIEDownload : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TIEDownload(QObject *Owner = nullptr);
+    ~TIEDownload() override;
+
+    // Open the folder in the desktop's file manager after a file has been stored.
+    bool OpenDownloadFolder = true;
+    TOnProgressEvent OnProgress;
+    // Extra request header lines, sent in this order.
+    QStringList AdditionalHeader{QStringLiteral("Content-Type: application/x-www-form-urlencoded ")};
+
+    // Fetches aUrl into the file aFileName of the folder aDownloadFolder (created when missing)
+    // and returns when the file is stored, the fetch failed or it was cancelled; it says nothing
+    // about which. A name that would lead out of the folder is stored under a cleaned name
+    // inside it (SafeDownloadFileName). Raises EDownloadError while this downloader is fetching
+    // already, EThreadError when no transfer thread can be started.
+    void Go(const QString &aUrl, const QString &aFileName, const QString &aDownloadFolder);
+
+    // Stops the fetch in progress at once; Go then returns. Does nothing while nothing is
+    // being fetched.
+    void CancelAll();
+
+    bool Busy() const { return FTransfer != nullptr; }
+
+private:
+    void RaiseNote(TBSCB &Transfer, const TBSCB::TNote &Note);
+    void RaiseData(TBSCB &Transfer, qint64 ElapsedMs, bool Final);
+
+    std::shared_ptr<TBSCB> FTransfer;
+};

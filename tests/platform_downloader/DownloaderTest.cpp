@@ -1,0 +1,344 @@
+// The downloader against a local server: what it sends, where and when the file lands, what
+// stays on disk after a failure or a cancel, and its progress notifications.
+#include "platform/cookiestore/InternetCookieStore.h"
+#include "platform/downloader/DownloadText.h"
+#include "platform/downloader/TIEDownload.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TNotification
+{
+    quint32 Status;
+    QString StatusText, Speed, RemainingTime, Percent;
+    qint64 At; // ms since the fetch began
+};
+
+QByteArray ReadFile(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString &Path, const QByteArray &Bytes)
+{
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Bytes);
+}
+
+class Downloader : public ::testing::Test
+{
+protected:
+    // A fetch with the downloader's defaults and no folder window; records every notification.
+    // While it waits, Poll (when set) runs every 5 ms on this thread.
+    void Fetch(const QString &Url, const QString &FileName, const QString &Folder,
+               const QStringList &ExtraLines = {}, std::function<void(TIEDownload &)> Poll = {})
+    {
+        TIEDownload Download;
+        Download.OpenDownloadFolder = false;
+        Download.AdditionalHeader.append(ExtraLines);
+        QElapsedTimer Clock;
+        Download.OnProgress = [&](TBSCB *, quint32, quint32, quint32 Status, quint32, const QString &Text,
+                                  const QString &, const QString &, const QString &Speed,
+                                  const QString &Remaining, const QString &, const QString &Percent) {
+            Notes.append({Status, Text, Speed, Remaining, Percent, Clock.elapsed()});
+        };
+        QTimer Timer;
+        if (Poll) {
+            QObject::connect(&Timer, &QTimer::timeout, [&] { Poll(Download); });
+            Timer.start(5);
+        }
+        Clock.start();
+        Download.Go(Url, FileName, Folder);
+        Elapsed = Clock.elapsed();
+        EXPECT_FALSE(Download.Busy());
+    }
+
+    QList<TNotification> DataNotes() const
+    {
+        QList<TNotification> Result;
+        for (const TNotification &N : Notes)
+            if (N.Status == quint32(TDownloadStatus::DownloadingData))
+                Result.append(N);
+        return Result;
+    }
+
+    // The files of the folder, hidden ones included.
+    static QStringList Entries(const QString &Folder)
+    {
+        return QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir Dir;
+    QList<TNotification> Notes;
+    qint64 Elapsed = 0;
+};
+
+ServerReply File(const QByteArray &Body)
+{
+    return ServerReply::Answer(200, "OK", {}, Body);
+}
+
+// A file that comes in Chunks pieces of Size bytes, each after a pause; with Length false the
+// answer gives no size and the end of the connection ends the file.
+ServerReply PacedFile(int Chunks, int Size, std::chrono::milliseconds Pause, bool Length = true)
+{
+    QByteArray Head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    if (Length)
+        Head += "Content-Length: " + QByteArray::number(qint64(Chunks) * Size) + "\r\n";
+    ServerReply Reply = ServerReply::Raw(Head + "\r\n");
+    for (int I = 0; I < Chunks; ++I)
+        Reply.Pause(Pause).Send(QByteArray(Size, 'p'));
+    return Reply;
+}
+
+} // namespace
+
+TEST_F(Downloader, SendsTheHeaderLinesAndTheHostsCookiesAndStoresTheFile)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return File("file body"); });
+    InternetSetCookie(Server.Url(QStringLiteral("/ftn")), QStringLiteral("FTN5K"), QStringLiteral("c0ffee"));
+    const QString Folder = Dir.filePath(QStringLiteral("new/sub")); // does not exist yet
+
+    Fetch(Server.Url(QStringLiteral("/ftn/a%20b.bin")), QStringLiteral("a b.bin"), Folder,
+          {QStringLiteral("Referer: http://group.test/group")});
+
+    EXPECT_EQ(ReadFile(Folder + QStringLiteral("/a b.bin")), "file body");
+    EXPECT_EQ(Entries(Folder), QStringList{QStringLiteral("a b.bin")});
+    ASSERT_EQ(Server.RequestCount(), 1);
+    const RecordedRequest Request = Server.Requests().at(0);
+    EXPECT_EQ(Request.Method, "GET");
+    EXPECT_EQ(Request.Target, "/ftn/a%20b.bin");
+    EXPECT_EQ(Request.Header("Cookie"), "FTN5K=c0ffee");
+    EXPECT_EQ(Request.Header("Referer"), "http://group.test/group");
+    EXPECT_TRUE(Request.Header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+    // The new downloader's own line first, then the added one.
+    EXPECT_LT(Request.Head.indexOf("Content-Type:"), Request.Head.indexOf("Referer:"));
+    EXPECT_FALSE(Request.Header("User-Agent").isEmpty());
+}
+
+TEST_F(Downloader, FollowsRedirectionsAndSendsCookiesOnlyToTheirHost)
+{
+    LocalHttpServer *ServerRef = nullptr;
+    LocalHttpServer Server([&ServerRef](const RecordedRequest &Request, int) {
+        if (Request.Target == "/first") {
+            // Another host name for the same server: the cookie kept for 127.0.0.1 stays home.
+            const QByteArray Next = "http://localhost:" + QByteArray::number(ServerRef->Port()) + "/second";
+            return ServerReply::Answer(302, "Found", {{"Location", Next}}, "moved");
+        }
+        return File("second body");
+    });
+    ServerRef = &Server;
+    InternetSetCookie(Server.Url(), QStringLiteral("FTN5K"), QStringLiteral("v1"));
+
+    Fetch(Server.Url(QStringLiteral("/first")), QStringLiteral("f.bin"), Dir.path());
+
+    EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("f.bin"))), "second body");
+    ASSERT_EQ(Server.RequestCount(), 2);
+    EXPECT_EQ(Server.Requests().at(0).Header("Cookie"), "FTN5K=v1");
+    EXPECT_FALSE(Server.Requests().at(1).HasHeader("Cookie"));
+    EXPECT_EQ(Server.Requests().at(1).Header("Referer"), QByteArray());
+    // The redirection is told, as a notification without data.
+    bool SawRedirect = false;
+    for (const TNotification &N : Notes)
+        if (N.Status == quint32(TDownloadStatus::Redirecting)) {
+            SawRedirect = true;
+            EXPECT_TRUE(N.StatusText.endsWith(QStringLiteral("/second")));
+            EXPECT_TRUE(N.Percent.isEmpty() && N.Speed.isEmpty() && N.RemainingTime.isEmpty());
+        }
+    EXPECT_TRUE(SawRedirect);
+}
+
+TEST_F(Downloader, HostileNamesAreStoredInsideTheFolder)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return File("x"); });
+    const QString Folder = Dir.filePath(QStringLiteral("in/deep"));
+    const QString Names[] = {QStringLiteral("../../x"), QStringLiteral("/etc/x"), QStringLiteral("a/b"),
+                             QStringLiteral(".."), QString(), QStringLiteral("bell\a")};
+    QStringList Expected;
+    for (const QString &Name : Names) {
+        Fetch(Server.Url(QStringLiteral("/f")), Name, Folder);
+        Expected.append(SafeDownloadFileName(Name)); // the mapping itself: DownloadTextTest
+    }
+
+    Expected.sort();
+    EXPECT_EQ(Entries(Folder), Expected);
+    // Nothing beside or above the folder.
+    EXPECT_EQ(Entries(Dir.filePath(QStringLiteral("in"))), QStringList());
+    EXPECT_EQ(Entries(Dir.path()), QStringList());
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("in/x"))));
+}
+
+TEST_F(Downloader, AFailedFetchLeavesAnExistingFileAsItWas)
+{
+    const struct {
+        const char *What;
+        ServerReply Reply;
+    } Cases[] = {
+        {"not found", ServerReply::Answer(404, "Not Found", {}, "no such file")},
+        {"server error", ServerReply::Answer(500, "Internal Server Error", {}, "broken")},
+        {"cut short", ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nonly this")},
+        {"broken chunks", ServerReply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n")},
+        {"no answer at all", ServerReply::Raw("")},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        LocalHttpServer Server([&C](const RecordedRequest &, int) { return C.Reply; });
+        const QString Target = Dir.filePath(QStringLiteral("kept.bin"));
+        WriteFile(Target, "old contents");
+
+        Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("kept.bin"), Dir.path());
+
+        EXPECT_EQ(Server.RequestCount(), 1);
+        EXPECT_EQ(ReadFile(Target), "old contents");
+        EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
+        // Nothing stored: no notification ends the data.
+        for (const TNotification &N : Notes)
+            EXPECT_NE(N.Status, quint32(TDownloadStatus::EndDownloadData));
+    }
+
+    // An address where nothing listens, and one with a file name that a 404 would have made.
+    Fetch(QStringLiteral("http://127.0.0.1:%1/f").arg(LocalHttpServer::ClosedPort()), QStringLiteral("new.bin"), Dir.path());
+    EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
+}
+
+TEST_F(Downloader, CancelStopsAWaitingFetchAtOnceAndKeepsTheOldFile)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) {
+        // Half of the file, then nothing more until the server stops.
+        ServerReply Reply = ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n" + QByteArray(1000, 'n'));
+        Reply.HoldOpen();
+        return Reply;
+    });
+    const QString Target = Dir.filePath(QStringLiteral("kept.bin"));
+    WriteFile(Target, "old contents");
+    bool Cancelled = false;
+
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("kept.bin"), Dir.path(), {},
+          [&](TIEDownload &Download) {
+              // Once half the file has been reported, the user cancels.
+              if (!Cancelled && !DataNotes().isEmpty()) {
+                  Download.CancelAll();
+                  Cancelled = true;
+              }
+          });
+
+    EXPECT_TRUE(Cancelled);
+    EXPECT_EQ(ReadFile(Target), "old contents");
+    EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
+    ASSERT_FALSE(DataNotes().isEmpty());
+    EXPECT_EQ(DataNotes().last().Percent, QStringLiteral("50.0 %"));
+}
+
+TEST_F(Downloader, CancelWithoutAFetchDoesNothing)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return File("body"); });
+    TIEDownload Download;
+    Download.OpenDownloadFolder = false;
+    Download.CancelAll();
+    EXPECT_FALSE(Download.Busy());
+    // The same downloader fetches normally afterwards.
+    Download.Go(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path());
+    EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("f.bin"))), "body");
+}
+
+TEST_F(Downloader, ALineBreakInACookieOrHeaderFailsTheFetchBeforeAnythingIsSent)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return File("body"); });
+    const QString Cookie = QStringLiteral("FTN5K");
+    const QString Bad[] = {QStringLiteral("v\r\nX-Injected: 1"), QStringLiteral("v\nX"),
+                           QStringLiteral("v") + QChar(0) + QStringLiteral("w")};
+    for (const QString &Value : Bad) {
+        InternetSetCookie(Server.Url(), Cookie, Value);
+        Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path());
+    }
+    InternetSetCookie(Server.Url(), Cookie, QStringLiteral("good"));
+    for (const QString &Value : Bad)
+        Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path(), {QStringLiteral("Referer: ") + Value});
+
+    EXPECT_EQ(Server.RequestCount(), 0);
+    EXPECT_EQ(Entries(Dir.path()), QStringList());
+
+    // With the cookie mended the same fetch goes through.
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path());
+    ASSERT_EQ(Server.RequestCount(), 1);
+    EXPECT_EQ(Server.Requests().at(0).Header("Cookie"), "FTN5K=good");
+}
+
+TEST_F(Downloader, ProgressTextsOfAFileOfKnownSize)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return PacedFile(4, 1000, 150ms); });
+
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("k.bin"), Dir.path());
+
+    ASSERT_GE(Notes.size(), 3);
+    // First the request going out: no data, so no texts.
+    EXPECT_EQ(Notes.first().Status, quint32(TDownloadStatus::Connecting));
+    EXPECT_EQ(Notes.first().Percent + Notes.first().Speed + Notes.first().RemainingTime, QString());
+    const QRegularExpression Percent(QStringLiteral("^\\d{1,3}\\.\\d %$"));
+    const QRegularExpression Speed(QStringLiteral("^\\d+\\.\\d kb/sec$"));
+    const QRegularExpression Clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    const QList<TNotification> Data = DataNotes();
+    ASSERT_FALSE(Data.isEmpty());
+    for (const TNotification &N : Data) {
+        EXPECT_TRUE(Percent.match(N.Percent).hasMatch()) << N.Percent.toStdString();
+        EXPECT_TRUE(Speed.match(N.Speed).hasMatch()) << N.Speed.toStdString();
+        EXPECT_TRUE(Clock.match(N.RemainingTime).hasMatch()) << N.RemainingTime.toStdString();
+    }
+    // The last notification ends the data.
+    const TNotification &Last = Notes.last();
+    EXPECT_EQ(Last.Status, quint32(TDownloadStatus::EndDownloadData));
+    EXPECT_EQ(Last.Percent, QStringLiteral("100%"));
+    EXPECT_TRUE(Speed.match(Last.Speed).hasMatch());
+    EXPECT_EQ(Last.RemainingTime, QStringLiteral("00:00:00"));
+}
+
+TEST_F(Downloader, ProgressTextsOfAFileOfUnknownSize)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return PacedFile(3, 1000, 150ms, false); });
+
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("u.bin"), Dir.path());
+
+    EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("u.bin"))), QByteArray(3000, 'p'));
+    const QList<TNotification> Data = DataNotes();
+    ASSERT_FALSE(Data.isEmpty());
+    for (const TNotification &N : Data) {
+        EXPECT_EQ(N.Percent, QString());
+        EXPECT_EQ(N.RemainingTime, QString());
+        EXPECT_TRUE(N.Speed.endsWith(QStringLiteral(" kb/sec")));
+    }
+    EXPECT_EQ(Notes.last().Status, quint32(TDownloadStatus::EndDownloadData));
+    EXPECT_EQ(Notes.last().Percent, QStringLiteral("100%"));
+}
+
+TEST_F(Downloader, AFastTransferIsReportedAtMostTenTimesASecond)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return PacedFile(300, 1000, 1ms); });
+
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path());
+
+    EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("f.bin"))).size(), 300000);
+    const QList<TNotification> Data = DataNotes();
+    ASSERT_FALSE(Data.isEmpty());
+    // Notifications with data are at least 100 ms apart, however fast the data comes.
+    for (qsizetype I = 1; I < Data.size(); ++I)
+        EXPECT_GE(Data[I].At - Data[I - 1].At, 99) << I;
+    EXPECT_LE(Data.size(), Elapsed / 100 + 1);
+}
