@@ -21,7 +21,9 @@
 #include <mutex>
 
 // The group space's file-list endpoint: the body of the answer for each group number, an
-// optional Set-Cookie line, and a gate that holds every answer until it is opened.
+// optional Set-Cookie line, and a gate that holds every file-list answer until it is opened.
+// Download-address requests are answered with this server's file host ("/ftn"), which sends
+// "content of <path>" for every file.
 class TFileListServer
 {
 public:
@@ -38,12 +40,13 @@ public:
     QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FServer.Port()); }
     LocalHttpServer &Server() { return FServer; }
     int RequestCount() const { return FServer.RequestCount(); }
-    // The group numbers asked for, in order.
+    // The group numbers whose files were asked for, in order.
     QStringList AskedGroups() const
     {
         QStringList Groups;
         for (const RecordedRequest &R : FServer.Requests())
-            Groups.append(QUrlQuery(QUrl(QString::fromLatin1(R.Target)).query()).queryItemValue(QStringLiteral("groupid")));
+            if (IsFileList(R))
+                Groups.append(QUrlQuery(QUrl(QString::fromLatin1(R.Target)).query()).queryItemValue(QStringLiteral("groupid")));
         return Groups;
     }
 
@@ -73,8 +76,18 @@ public:
     }
 
 private:
+    static bool IsFileList(const RecordedRequest &Request)
+    {
+        return Request.Target.startsWith("/cgi-bin/group_share_list?");
+    }
+
     ServerReply Reply(const RecordedRequest &Request)
     {
+        if (Request.Target.startsWith("/cgi-bin/group_share_get_downurl?"))
+            return ServerReply::Answer(200, "OK", {}, "{\"ec\":0,\"data\":{\"url\":\"" + FServer.Url(QStringLiteral("/ftn")).toLatin1()
+                                                          + "\",\"cookie\":\"ck\"}}");
+        if (!IsFileList(Request))
+            return ServerReply::Answer(200, "OK", {}, "content of " + Request.Target);
         const QString GroupId = QUrlQuery(QUrl(QString::fromLatin1(Request.Target)).query())
                                         .queryItemValue(QStringLiteral("groupid"));
         std::unique_lock Lock(FMutex);

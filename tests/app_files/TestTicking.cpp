@@ -5,6 +5,8 @@
 #include "app/uApplication.h"
 
 #include <QClipboard>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 namespace {
@@ -26,6 +28,17 @@ void CheckMenusAtRest(TSignedInForm &F)
 {
     QVERIFY(F.Form.pmiN1->isVisible());
     QVERIFY(!F.Form.pmiC3->isVisible());
+}
+
+// Every ticked group has file rows and no unticked one has (the groups of these tests all have
+// files to list).
+void CheckTicksMatchRows(TSignedInForm &F)
+{
+    const QStringList Groups = TSignedInForm::Column(F.Form.MemTable2, QStringLiteral("Qun"));
+    const QStringList Ticks = F.Ticks();
+    const QStringList Files = F.FileGroups();
+    for (int I = 0; I < Groups.size(); ++I)
+        QVERIFY2((Ticks[I] == QLatin1String("True")) == Files.contains(Groups[I]), qPrintable(Groups[I]));
 }
 
 void CheckGridsAtRest(TSignedInForm &F)
@@ -392,7 +405,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Start");
         QTest::addColumn<QString>("Command");
         for (const char *Start : {"check box", "double-click", "multi-toggle"})
-            for (const char *Command : {"clear", "new group list", "tick another group", "copy file names"})
+            for (const char *Command : {"clear", "new group list", "tick another group", "copy file names",
+                                        "download, then tick another group"})
                 QTest::addRow("%s, %s", Start, Command) << QString::fromLatin1(Start) << QString::fromLatin1(Command);
     }
 
@@ -407,6 +421,11 @@ private Q_SLOTS:
         F.Show();
         F.Form.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTemporaryDir Folder;
+        F.Form.ExecSaveDialog = [&] {
+            F.Form.dlgSave1->selectFile(Folder.filePath(QStringLiteral("picked")));
+            return true;
+        };
 
         F.Server.Close();
         F.WhenRequested(1, [&] {
@@ -422,8 +441,15 @@ private Q_SLOTS:
             } else if (Command == QLatin1String("tick another group")) {
                 F.ClickTick(2);
                 F.DoubleClickGroup(2);
-            } else {
+            } else if (Command == QLatin1String("copy file names")) {
                 F.Form.pmiC2->trigger();
+            } else {
+                // The download run gives the group grid back when it ends, while the listing
+                // still waits: the user can tick another group in the middle of it (its listing
+                // is answered at once). A click also makes that group the only selected one.
+                F.Form.pmiD1->trigger();
+                F.Server.Open();
+                F.ClickTick(2);
             }
             F.Server.Open();
         });
@@ -436,7 +462,18 @@ private Q_SLOTS:
 
         QVERIFY(F.Messages.Texts(TMessageBoxKind::Error).isEmpty());
         CheckGridsAtRest(F);
-        if (Command == QLatin1String("clear")) {
+        if (Command != QLatin1String("new group list"))
+            CheckTicksMatchRows(F);
+        if (Command.startsWith(QLatin1String("download"))) {
+            QFile File(Folder.filePath(QStringLiteral("z.txt")));
+            QVERIFY(File.open(QIODevice::ReadOnly));
+            QCOMPARE(File.readAll(), QByteArray("content of /ftn/z.txt"));
+            // A run flips no group that the click took out of the selection.
+            QCOMPARE(F.Server.AskedGroups(), QStringList({"1", "7"}));
+            QCOMPARE(F.Ticks(), QStringList({"True", "False", "True"}));
+            QCOMPARE(F.FileNames(), QStringList({"ab-2", "ab-1", "ef-1", "z.txt"}));
+            QVERIFY(F.Messages.Texts(TMessageBoxKind::Hint).isEmpty());
+        } else if (Command == QLatin1String("clear")) {
             // The clear took the group away: its answer is dropped, no further group is flipped.
             QCOMPARE(F.Server.AskedGroups(), QStringList{"1"});
             QCOMPARE(F.FileNames(), QStringList());
