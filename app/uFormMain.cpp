@@ -7,24 +7,33 @@
 #include "app/uRandom.h"
 #include "platform/cookiestore/InternetCookieStore.h"
 #include "platform/core/Exception.h"
+#include "platform/core/TextUtils.h"
 #include "platform/data/TField.h"
+#include "platform/data/TMemRecord.h"
 #include "platform/downloader/TIEDownload.h"
 #include "platform/json/EJSONError.h"
 #include "platform/json/TJSONArray.h"
 #include "platform/json/TJSONObject.h"
+#include "platform/widgets/TBookmarkList.h"
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDBGridColumns.h"
+#include "platform/widgets/TKeyCode.h"
 #include "search/TDBGridSearchPanel.h"
 #include "web/uFunction.h"
 
+#include <QClipboard>
+#include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
+
+#include <limits>
 
 namespace {
 
@@ -149,6 +158,7 @@ TFrmMain::TFrmMain(const QString &WebHost, QWidget *Parent)
 
     CreateTables();
     SetUpGrids();
+    ConnectFileListFlow();
     ConnectDownloadFlow();
     ConnectSignInFlow();
     SetUpSaveDialog();
@@ -514,4 +524,481 @@ void TFrmMain::LoadGroupList()
         }
     }
     DBGrid2->setFocus();
+}
+
+// ---- File list, ticking, size display and copy
+
+namespace {
+
+// A shared file expires seven days after its upload unless its busid says it never does.
+constexpr qint64 ExpirySeconds = 168 * 3600;
+const char *const NeverExpiresBusId = "102";
+const char *const NeverExpires = "永不过期";
+constexpr qint64 SecondsPerDay = 86400;
+// 0001-01-01 00:00:00 and 9999-12-31 23:59:59 UTC: the times a four-digit year can show.
+constexpr qint64 FirstUnixTime = -62135596800;
+constexpr qint64 LastUnixTime = 253402300799;
+
+void AppendTwoDigits(QString &Text, int Value)
+{
+    Text += QLatin1Char(char('0' + Value / 10));
+    Text += QLatin1Char(char('0' + Value % 10));
+}
+
+// The text of a member of a file item; raises when the item has no such member.
+const QString &ItemText(const TJSONObject &Item, const char *Name)
+{
+    return Item.Required(QLatin1String(Name)).Value();
+}
+
+} // namespace
+
+void TFrmMain::ConnectFileListFlow()
+{
+    // The form wires these events by column position: the group grid's check box C and the file
+    // grid's size column.
+    DBGrid2->Columns()[3]->OnUpdateData =
+            Guarded([this](TColumn *, QString &Text, QVariant &Value, bool &UseText, bool &Handled) {
+                DBGrid2Columns3UpdateData(Text, Value, UseText, Handled);
+            });
+    DBGrid2->OnDblClick = Guarded([this](QObject *) { DBGrid2DblClick(); });
+    DBGrid2->OnKeyUp = Guarded([this](QObject *, quint16 &Key, TShiftState Shift) { DBGrid2KeyUp(Key, Shift); });
+    connect(pmiN1, &QAction::triggered, this, Guarded([this](bool) { pmiN1Click(); }));
+    connect(pmiC3, &QAction::triggered, this, Guarded([this](bool) { pmiC3Click(); }));
+    connect(BtnClear, &QAbstractButton::clicked, this, Guarded([this](bool) { BtnClearClick(); }));
+
+    DBGrid1->Columns()[2]->OnGetCellParams = [this](TColumn *, bool EditMode, TColCellParams &Params) {
+        DBGrid1Columns2GetCellParams(EditMode, Params);
+    };
+    connect(pmiC2, &QAction::triggered, this, Guarded([this](bool) { pmiC2Click(); }));
+    connect(TxtKeyword, &TRzButtonEdit::OnKeyUp, this,
+            Guarded([this](int QtKey, Qt::KeyboardModifiers Modifiers) {
+                quint16 Key = VirtualKeyCode(QtKey);
+                TxtKeywordKeyUp(Key, ShiftStateOf(Modifiers));
+            }));
+    connect(TxtKeyword, &TRzButtonEdit::OnButtonClick, this, Guarded([this] { TxtKeywordButtonClick(); }));
+
+    // The stop command of a multi-toggle run sits in the group grid's menu, but the run disables
+    // that grid. While a run goes on (and only then: the item is hidden at rest, which also
+    // switches its shortcut off) Esc in the window stops it, and a right click on the disabled
+    // grid, which reaches the pane around it, opens the menu with the stop item.
+    pmiC3->setShortcut(QKeySequence(Qt::Key_Escape));
+    pmiC3->setShortcutContext(Qt::WindowShortcut);
+    addAction(pmiC3);
+    GroupPane->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GroupPane, &QWidget::customContextMenuRequested, this, [this](const QPoint &Pos) {
+        if (pmiC3->isVisible())
+            pm3->popup(GroupPane->mapToGlobal(Pos));
+    });
+}
+
+// ---- Listing one group's files
+
+QString TFrmMain::TimeSeparator()
+{
+    // What the user's short time format puts between the hour and the minutes.
+    const QString Format = QLocale().timeFormat(QLocale::ShortFormat);
+    qsizetype I = 0;
+    while (I < Format.size() && Format.at(I).toLower() != QLatin1Char('h'))
+        ++I;
+    while (I < Format.size() && Format.at(I).toLower() == QLatin1Char('h'))
+        ++I;
+    QString Separator;
+    while (I < Format.size() && Format.at(I) != QLatin1Char('m')) {
+        if (Format.at(I).isLetter() || Format.at(I) == QLatin1Char('\''))
+            return QStringLiteral(":");
+        Separator += Format.at(I++);
+    }
+    return Separator.isEmpty() || I == Format.size() ? QStringLiteral(":") : Separator;
+}
+
+qint64 TFrmMain::ReadInteger(const QString &Text, qint64 Min, qint64 Max)
+{
+    // Only a sign and decimal digits: no blanks, no hexadecimal prefix, no fraction.
+    const auto Fail = [&Text]() -> qint64 {
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    };
+    qsizetype I = 0;
+    const bool Negative = !Text.isEmpty() && Text.at(0) == QLatin1Char('-');
+    if (!Text.isEmpty() && (Negative || Text.at(0) == QLatin1Char('+')))
+        ++I;
+    if (I == Text.size())
+        return Fail();
+    // Gathered as a negative number, whose range reaches one further than the positive one.
+    qint64 Value = 0;
+    constexpr qint64 Lowest = std::numeric_limits<qint64>::min();
+    for (; I < Text.size(); ++I) {
+        const char16_t C = Text.at(I).unicode();
+        if (C < u'0' || C > u'9')
+            return Fail();
+        const int Digit = C - u'0';
+        if (Value < (Lowest + Digit) / 10)
+            return Fail();
+        Value = Value * 10 - Digit;
+    }
+    if (!Negative) {
+        if (Value == Lowest)
+            return Fail();
+        Value = -Value;
+    }
+    if (Value < Min || Value > Max)
+        return Fail();
+    return Value;
+}
+
+QString TFrmMain::UnixTimeText(qint64 Seconds, qint64 Offset, const QString &TimeSep)
+{
+    // Whole seconds all the way, so that no rounding can move a time by a second.
+    if (Seconds > LastUnixTime - Offset || Seconds < FirstUnixTime - Offset)
+        throw EConvertError(QStringLiteral("'%1' is not a valid upload time").arg(Seconds));
+    const qint64 Time = Seconds + Offset;
+    qint64 Days = Time / SecondsPerDay;
+    qint64 InDay = Time % SecondsPerDay;
+    if (InDay < 0) {
+        InDay += SecondsPerDay;
+        --Days;
+    }
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    QDate(1970, 1, 1).addDays(Days).getDate(&Year, &Month, &Day);
+    const int Hour = int(InDay / 3600);
+    const int Minute = int(InDay / 60 % 60);
+    const int Second = int(InDay % 60);
+
+    QString Text;
+    Text.reserve(17 + 2 * TimeSep.size());
+    AppendTwoDigits(Text, Year / 100);
+    AppendTwoDigits(Text, Year % 100);
+    Text += QLatin1Char('-');
+    AppendTwoDigits(Text, Month);
+    Text += QLatin1Char('-');
+    AppendTwoDigits(Text, Day);
+    Text += QLatin1Char(' ');
+    AppendTwoDigits(Text, Hour);
+    Text += TimeSep;
+    AppendTwoDigits(Text, Minute);
+    Text += TimeSep;
+    AppendTwoDigits(Text, Second);
+    return Text;
+}
+
+void TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId)
+{
+    // The listing belongs to the current group row when that row is the group asked for; the
+    // answer's rows are dropped when that row is gone by the time the answer comes (the group
+    // list was loaded again) or when "清空" was pressed meanwhile (the group was unticked).
+    const TBookmark Group = MemTable2.FieldByName(QStringLiteral("Qun"))->AsString() == Qun
+            ? MemTable2.GetBookmark() : TBookmark();
+    const quint64 Clears = FClearCount;
+
+    Randomize();
+    THTTPResult Result;
+    GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_list?uin=") + APP_QQ
+                          + QStringLiteral("&groupid=") + GroupId
+                          + QStringLiteral("&bussinessid=0&r=") + FloatToStr(Random())
+                          + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
+                  Result);
+
+    if (FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group)))
+        return;
+    ListGroupFiles(Qun, Result.HTML);
+}
+
+void TFrmMain::ListGroupFiles(const QString &Qun, const QString &Page)
+{
+    const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Page);
+    if (!Answer)
+        return;
+    const TJSONValue *Data = Answer->Get(QStringLiteral("data"));
+    if (!Data)
+        return;
+    const TJSONValue *Item = Data->AsObject().Get(QStringLiteral("item"));
+    if (!Item)
+        return;
+    const TJSONArray &Items = Item->AsArray();
+
+    const QString TimeSep = TimeSeparator();
+    MemTable1.First();
+    DBGrid1->setEnabled(false);
+    DBGrid1->BeginLayout();
+    const auto EndSteps = [this] {
+        DBGrid1->EndLayout();
+        DBGrid1->setEnabled(true);
+    };
+    try {
+        for (int I = 0; I < Items.Count(); ++I) {
+            const TJSONObject &File = Items.Item(I).AsObject();
+            try {
+                const qint64 CreateTime = ReadInteger(ItemText(File, "createtime"),
+                                                      std::numeric_limits<qint64>::min(),
+                                                      std::numeric_limits<qint64>::max());
+                const QString ExpireTime = ItemText(File, "busid") == QLatin1String(NeverExpiresBusId)
+                        ? QString::fromUtf8(NeverExpires)
+                        : UnixTimeText(CreateTime, ExpirySeconds, TimeSep);
+                const QString FileName = QString(ItemText(File, "filename")).remove(QLatin1Char('\\'));
+                const qint64 FileSize = ReadInteger(ItemText(File, "filesize"),
+                                                    std::numeric_limits<qint64>::min(),
+                                                    std::numeric_limits<qint64>::max());
+                const QString CreateText = UnixTimeText(CreateTime, 0, TimeSep);
+                const QString &Nick = ItemText(File, "uploadnick");
+                const QString Uploador = Nick + QLatin1Char('(') + ItemText(File, "uploaduin") + QLatin1Char(')');
+                const qint64 DownTimes = ReadInteger(ItemText(File, "downloadtimes"),
+                                                     std::numeric_limits<qint32>::min(),
+                                                     std::numeric_limits<qint32>::max());
+                const QString &Url = ItemText(File, "filepath");
+                MemTable1.InsertRecord({Qun, FileName, FileSize, Uploador, CreateText, DownTimes,
+                                        ExpireTime, Url});
+            } catch (const Exception &E) {
+                ShowPlainMessage(this, E.Message());
+            }
+        }
+    } catch (...) {
+        EndSteps();
+        throw;
+    }
+    EndSteps();
+}
+
+// ---- Ticking groups and clearing
+
+void TFrmMain::ClearKeyword(TDBGrid *Grid)
+{
+    Grid->SearchPanel()->SetSearchingText(QString());
+    Grid->SearchPanel()->CancelSearchFilter();
+}
+
+void TFrmMain::RemoveGroupFiles(const QString &Qun)
+{
+    const int QunIndex = MemTable1.FieldByName(QStringLiteral("Qun"))->Index();
+    // Whole and case-sensitive: the group "ab(1)" never takes the rows of "ab(12)".
+    MemTable1.DeleteRecords([QunIndex, &Qun](const TMemRecord &Rec) {
+        const QVariant &Value = Rec.Value(QunIndex);
+        return Value.typeId() == QMetaType::QString && *static_cast<const QString *>(Value.constData()) == Qun;
+    });
+}
+
+void TFrmMain::ProcGroupFiles(bool bChecked)
+{
+    DBGrid2->setEnabled(false);
+    const auto EnableGroupGrid = [this] {
+        DBGrid2->setEnabled(true);
+        DBGrid2->SetFocus();
+    };
+    try {
+        const QString Qun = MemTable2.FieldByName(QStringLiteral("Qun"))->AsString();
+        DBGrid1->setEnabled(false);
+        DBGrid1->BeginLayout();
+        try {
+            // Before the removal, so that rows the keyword hid go too.
+            ClearKeyword(DBGrid1);
+            RemoveGroupFiles(Qun);
+            MemTable1.First();
+        } catch (...) {
+            DBGrid1->EndLayout();
+            DBGrid1->setEnabled(true);
+            throw;
+        }
+        DBGrid1->EndLayout();
+        DBGrid1->setEnabled(true);
+        if (bChecked)
+            LoadGroupFiles(Qun, MemTable2.FieldByName(QStringLiteral("QunID"))->AsString());
+    } catch (...) {
+        EnableGroupGrid();
+        throw;
+    }
+    EnableGroupGrid();
+}
+
+void TFrmMain::DBGrid2Columns3UpdateData(QString &Text, QVariant &Value, bool &UseText, bool &Handled)
+{
+    Q_UNUSED(Text);
+    Q_UNUSED(UseText);
+    // The grid stores the new tick once this returns, unless Handled. It stays unstored when the
+    // listing fails (the error goes on to the report) and when "清空" came while the listing
+    // waited: the clear unticked every group and its rows are not listed.
+    Handled = true;
+    const quint64 Clears = FClearCount;
+    ProcGroupFiles(Value.toBool());
+    Handled = FClearCount != Clears;
+}
+
+void TFrmMain::DBGrid2DblClick()
+{
+    TField *QunID = MemTable2.FieldByName(QStringLiteral("QunID"));
+    if (QunID->AsString().isEmpty())
+        return;
+    TField *C = MemTable2.FieldByName(QStringLiteral("C"));
+    const TBookmark Group = MemTable2.GetBookmark();
+    const bool Checked = C->AsBoolean();
+    MemTable2.Edit();
+    C->SetAsBoolean(!Checked);
+    try {
+        ProcGroupFiles(!Checked);
+    } catch (...) {
+        // A failed tick is not stored, as with the check box.
+        if (MemTable2.State() == TDataSetState::dsEdit && MemTable2.GetBookmark() == Group)
+            MemTable2.Cancel();
+        throw;
+    }
+    // The row stays in edit while the listing runs. A clear or a reload of the group list
+    // meanwhile has already posted or dropped that edit, and then there is nothing to post.
+    if (MemTable2.State() == TDataSetState::dsEdit && MemTable2.GetBookmark() == Group)
+        MemTable2.Post();
+}
+
+void TFrmMain::DBGrid2KeyUp(quint16 &Key, TShiftState Shift)
+{
+    Q_UNUSED(Shift);
+    if (Key == 13 || Key == 32)
+        DBGrid2DblClick();
+}
+
+void TFrmMain::pmiN1Click()
+{
+    pmiN1->setVisible(false);
+    pmiC3->setVisible(true);
+    DBGrid2->setEnabled(false);
+    const auto FileGridEndSteps = [this] {
+        MemTable1.First();
+        DBGrid1->EndLayout();
+        DBGrid1->setEnabled(true);
+    };
+    const auto RunEndSteps = [this] {
+        DBGrid2->setEnabled(true);
+        DBGrid1->SetFocus();
+        pmiN1->setVisible(true);
+        pmiC3->setVisible(false);
+    };
+    try {
+        DBGrid1->setEnabled(false);
+        DBGrid1->BeginLayout();
+        try {
+            ClearKeyword(DBGrid1);
+            TField *C = MemTable2.FieldByName(QStringLiteral("C"));
+            TField *Qun = MemTable2.FieldByName(QStringLiteral("Qun"));
+            TField *QunID = MemTable2.FieldByName(QStringLiteral("QunID"));
+            // The selection as the run starts. Each listing waits, and a clear or a new group
+            // list can come meanwhile: a group is flipped only while it is still there and still
+            // selected (a clear empties the selection, so the run flips no further group).
+            const QList<TBookmark> Groups = DBGrid2->SelectedRows().Items();
+            for (const TBookmark &Group : Groups) {
+                if (pmiN1->isVisible())
+                    break; // the stop request
+                if (!MemTable2.BookmarkValid(Group) || !DBGrid2->SelectedRows().Contains(Group))
+                    continue;
+                MemTable2.GotoBookmark(Group);
+                MemTable2.Edit();
+                const bool Checked = !C->AsBoolean();
+                C->SetAsBoolean(Checked);
+                const QString GroupQun = Qun->AsString();
+                const QString GroupId = QunID->AsString();
+                MemTable2.Post();
+                RemoveGroupFiles(GroupQun);
+                if (Checked)
+                    LoadGroupFiles(GroupQun, GroupId);
+            }
+        } catch (...) {
+            FileGridEndSteps();
+            throw;
+        }
+        FileGridEndSteps();
+        if (DBGrid2->SelectedRows().Count() >= 2 && !pmiN1->isVisible())
+            ShowHint(this, QStringLiteral("“勾选/取消”操作已经成功完成！"));
+    } catch (...) {
+        RunEndSteps();
+        throw;
+    }
+    RunEndSteps();
+}
+
+void TFrmMain::pmiC3Click()
+{
+    pmiC3->setVisible(false);
+    pmiN1->setVisible(true);
+}
+
+void TFrmMain::BtnClearClick()
+{
+    ++FClearCount;
+    TxtKeyword->setText(QString());
+    MemTable1.EmptyTable();
+    ClearKeyword(DBGrid1);
+    ClearKeyword(DBGrid2);
+    TField *C = MemTable2.FieldByName(QStringLiteral("C"));
+    DBGrid2->BeginLayout();
+    try {
+        MemTable2.First();
+        while (!MemTable2.Eof()) {
+            MemTable2.Edit();
+            C->SetAsBoolean(false);
+            MemTable2.Post();
+            MemTable2.Next();
+        }
+        MemTable2.First();
+    } catch (...) {
+        DBGrid2->EndLayout();
+        throw;
+    }
+    DBGrid2->EndLayout();
+    DBGrid2->SelectedRows().Clear();
+}
+
+// ---- File grid display and copy
+
+void TFrmMain::DBGrid1Columns2GetCellParams(bool EditMode, TColCellParams &Params)
+{
+    Q_UNUSED(EditMode);
+    // Only the shown text changes: sorting and the keyword filter still see the byte count.
+    if (Params.Text.isEmpty() || Params.Text.contains(QLatin1Char('B')))
+        return;
+    qint64 Size = 0;
+    try {
+        Size = ReadInteger(Params.Text, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    } catch (const EConvertError &) {
+        Size = 0; // a text that is not a number shows as 0 B
+    }
+    Params.Text = FormatFileSize(Size);
+}
+
+void TFrmMain::pmiC2Click()
+{
+    TField *FileName = MemTable1.FieldByName(QStringLiteral("FileName"));
+    if (FileName->AsString().isEmpty())
+        return;
+    QString Names;
+    bool Appended = false;
+    const QList<TBookmark> Rows = DBGrid1->SelectedRows().Items();
+    for (const TBookmark &Row : Rows) {
+        MemTable1.GotoBookmark(Row);
+        Names += FileName->AsString() + QStringLiteral("\r\n");
+        Appended = true;
+    }
+    QGuiApplication::clipboard()->setText(TrimWhite(Names));
+    if (Appended)
+        ShowHint(this, QStringLiteral("已经将文件名复制到剪切板！"));
+}
+
+void TFrmMain::TxtKeywordKeyUp(quint16 &Key, TShiftState Shift)
+{
+    Q_UNUSED(Shift);
+    if (Key == 13) {
+        TxtKeyword->ButtonClick();
+    } else if (Key == 27) {
+        TxtKeyword->setText(QString());
+        TxtKeyword->ButtonClick();
+    }
+}
+
+void TFrmMain::TxtKeywordButtonClick()
+{
+    // The hidden keyword box has no search of its own: the grids' search boxes filter.
+}
+
+void TFrmMain::DBGrid1Columns2UpdateData(QString &Text, QVariant &Value, bool &UseText, bool &Handled)
+{
+    Q_UNUSED(Value);
+    Q_UNUSED(UseText);
+    Q_UNUSED(Handled);
+    ShowPlainMessage(this, Text);
 }

@@ -578,6 +578,33 @@ void TDataSet::Delete()
     DataEvent(TDataEvent::deDataSetScroll);
 }
 
+qsizetype TDataSet::DeleteRecords(const std::function<bool(const TMemRecord &)> &Match)
+{
+    CheckActive();
+    CheckNotFiltering();
+    if (FState != TDataSetState::dsBrowse)
+        Error(QStringLiteral("Dataset not in browse mode"));
+    // The plain walk, one row at a time; the links hear of it once, at the end.
+    qsizetype Deleted = 0;
+    DisableControls();
+    try {
+        First();
+        while (!Eof()) {
+            if (Match(*CurrentRecord())) {
+                Delete();
+                ++Deleted;
+            } else {
+                Next();
+            }
+        }
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+    return Deleted;
+}
+
 void TDataSet::InsertRecord(const QVariantList &Values)
 {
     AddRecord(Values, false);

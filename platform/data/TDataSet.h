@@ -100,6 +100,11 @@ public:
     void AppendRecord(const QVariantList &Values);
     // Removes every record, keeping the fields, filters and open state. One wholesale change.
     void EmptyTable();
+    // Deletes every stored record for which Match is true, with the same result as a walk from
+    // the first row to the end that deletes each matching row: the other rows keep their order and
+    // the cursor ends at the end of the table. Links see one wholesale change. Raises unless the
+    // data set is browsing. Returns the number of records deleted.
+    qsizetype DeleteRecords(const std::function<bool(const TMemRecord &)> &Match);
 
     // The active record's values of "A;B": one QVariant for one name, else a QVariantList.
     QVariant FieldValues(const QString &FieldNames) const;

@@ -1,0 +1,377 @@
+// Listing one group's shared files: the request, the rows it makes and where they go, bad
+// items, answers without their parts or with parts of the wrong kind.
+#include "tests/app_files/FileListFixture.h"
+
+#include "app/uApplication.h"
+#include "platform/core/Exception.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace {
+
+// Counts the times a widget is enabled or disabled.
+class TEnabledChanges : public QObject
+{
+public:
+    explicit TEnabledChanges(QWidget *Widget) { Widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::EnabledChange)
+            ++Count;
+        return false;
+    }
+};
+
+const QString Qun = QStringLiteral("ab(c)(123)");
+
+} // namespace
+
+class TestGroupFileList : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList Values(TSignedInForm &F, int Row)
+    {
+        QStringList List;
+        for (int I = 0; I < F.Form.MemTable1.FieldCount(); ++I)
+            List.append(F.Form.MemTable1.Fields(I)->DisplayTextOf(F.Form.MemTable1.RecordAt(Row)));
+        return List;
+    }
+
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void requestCarriesEveryValueVerbatimAndTakesTheCookiesBack()
+    {
+        TSignedInForm F;
+        F.Server.SetCookie("skey=@new; path=/");
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+
+        QCOMPARE(F.Server.RequestCount(), 1);
+        const RecordedRequest R = F.Server.Server().Requests().first();
+        QCOMPARE(R.Method, QByteArray("GET"));
+        const QRegularExpression Target(QStringLiteral(
+                "^/cgi-bin/group_share_list\\?uin=10001&groupid=123&bussinessid=0&r=([^&]*)&charset=utf-8&g_tk=98765$"));
+        const QRegularExpressionMatch M = Target.match(QString::fromLatin1(R.Target));
+        QVERIFY2(M.hasMatch(), R.Target.constData());
+        bool Ok = false;
+        const double Random = M.captured(1).toDouble(&Ok);
+        QVERIFY(Ok && Random >= 0 && Random < 1);
+        QCOMPARE(R.Header("Referer"), (QStringLiteral("http://") + F.Server.Host() + QStringLiteral("/group")).toLatin1());
+        QCOMPARE(R.Header("Cookie"), QByteArray("uin=o0010001; skey=@abc;"));
+        QVERIFY(R.Body.isEmpty());
+
+        // The cookie list is what the exchange handed back, one cookie a line.
+        QVERIFY(F.Form.COOKIE.contains(QStringLiteral("uin=o0010001")));
+        const QString All = F.Form.COOKIE.join(QLatin1Char('\n'));
+        QVERIFY2(All.contains(QStringLiteral("skey=@new")) && !All.contains(QStringLiteral("skey=@abc")), qPrintable(All));
+    }
+
+    void theRandomTextUsesTheUsersDecimalSeparator()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        TSignedInForm F;
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        const QString Target = QString::fromLatin1(F.Server.Server().Requests().first().Target);
+        QVERIFY2(QRegularExpression(QStringLiteral("&r=0(,\\d+)?&")).match(Target).hasMatch(), qPrintable(Target));
+    }
+
+    // A, B, C over X, Y gives C, B, A, X, Y; a later listing goes above; the grid lays itself out
+    // once per listing and every new row carries the caller's Qun text unchanged.
+    void rowsGoOnTopInReverseOrder()
+    {
+        TSignedInForm F;
+        F.Show();
+        F.AddFile(QStringLiteral("x(1)"), QStringLiteral("X"));
+        F.AddFile(QStringLiteral("x(1)"), QStringLiteral("Y"));
+        F.Form.MemTable1.Last();
+        F.Server.SetAnswer(QStringLiteral("123"), NamedAnswer({"A", "B", "C"}));
+        F.Server.SetAnswer(QStringLiteral("124"), NamedAnswer({"D", "E"}));
+
+        QSignalSpy Resets(F.Form.DBGrid1->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy Inserts(F.Form.DBGrid1->model(), &QAbstractItemModel::rowsInserted);
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(F.FileNames(), QStringList({"C", "B", "A", "X", "Y"}));
+        QCOMPARE(Resets.size(), 1);
+        QCOMPARE(Inserts.size(), 0);
+        QCOMPARE(F.Form.DBGrid1->model()->rowCount(), 5);
+
+        F.Form.LoadGroupFiles(QStringLiteral("de(124)"), QStringLiteral("124"));
+        QCOMPARE(F.FileNames(), QStringList({"E", "D", "C", "B", "A", "X", "Y"}));
+        QCOMPARE(F.FileGroups(), QStringList({"de(124)", "de(124)", Qun, Qun, Qun, "x(1)", "x(1)"}));
+        QVERIFY(F.Form.DBGrid1->isEnabled());
+        QVERIFY(!F.Form.DBGrid1->LayoutLocked());
+        QVERIFY(F.Messages.Boxes.isEmpty());
+    }
+
+    void oneRowHoldsTheItemsValues()
+    {
+        TSignedInForm F;
+        TItem Item;
+        Item.FileName = "\"会议纪要 v2.docx\"";
+        Item.FileSize = "5000000000";
+        Item.UploadNick = "\"小明\"";
+        Item.UploadUin = "\"20002\"";
+        Item.DownloadTimes = "17";
+        Item.FilePath = "\"/104/6a0b-77\"";
+        F.Server.SetAnswer(QStringLiteral("123"), Answer({Item}));
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(Values(F, 0), QStringList({Qun, "会议纪要 v2.docx", "5000000000", "小明(20002)", "2015-03-01 00:00:00",
+                                            "17", "2015-03-08 00:00:00", "/104/6a0b-77"}));
+    }
+
+    void expiryByBusId_data()
+    {
+        QTest::addColumn<QByteArray>("BusId");
+        QTest::addColumn<QString>("ExpireTime");
+        const QString Week = QStringLiteral("2015-03-08 00:00:00");
+        QTest::newRow("\"102\"") << QByteArray("\"102\"") << QStringLiteral("永不过期");
+        QTest::newRow("number 102") << QByteArray("102") << QStringLiteral("永不过期");
+        QTest::newRow("\"1020\"") << QByteArray("\"1020\"") << Week;
+        QTest::newRow("10") << QByteArray("10") << Week;
+        QTest::newRow("empty") << QByteArray("\"\"") << Week;
+        QTest::newRow("\" 102\"") << QByteArray("\" 102\"") << Week;
+    }
+
+    void expiryByBusId()
+    {
+        QFETCH(QByteArray, BusId);
+        QFETCH(QString, ExpireTime);
+        TSignedInForm F;
+        TItem Item;
+        Item.BusId = BusId;
+        F.Server.SetAnswer(QStringLiteral("123"), Answer({Item}));
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(TSignedInForm::Column(F.Form.MemTable1, QStringLiteral("ExpireTime")), QStringList{ExpireTime});
+    }
+
+    void backslashesLeaveTheName()
+    {
+        TSignedInForm F;
+        TItem Escaped;
+        Escaped.FileName = "\"a\\\\b\\\\\\\\c.txt\""; // the JSON text of a\b\\c.txt
+        TItem Plain = TItem::Named("plain name.txt");
+        F.Server.SetAnswer(QStringLiteral("123"), Answer({Escaped, Plain}));
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(F.FileNames(), QStringList({"plain name.txt", "abc.txt"}));
+    }
+
+    // One item between two good ones: it is listed, or reported in a plain box and skipped while
+    // the items around it are listed.
+    void itemsThatListAndItemsThatFail_data()
+    {
+        QTest::addColumn<QByteArray>("Member");
+        QTest::addColumn<QByteArray>("Value");
+        QTest::addColumn<QString>("Message"); // empty: listed
+        QTest::addColumn<QString>("Shown");   // the member's field text when listed
+
+        QTest::newRow("size 2147483647") << QByteArray("filesize") << QByteArray("2147483647") << QString() << "2147483647";
+        QTest::newRow("size 2147483648") << QByteArray("filesize") << QByteArray("2147483648") << QString() << "2147483648";
+        QTest::newRow("size 5000000000") << QByteArray("filesize") << QByteArray("5000000000") << QString() << "5000000000";
+        QTest::newRow("size as text") << QByteArray("filesize") << QByteArray("\"4096\"") << QString() << "4096";
+        QTest::newRow("size 12x") << QByteArray("filesize") << QByteArray("\"12x\"")
+                                  << QStringLiteral("'12x' is not a valid integer value") << QString();
+        QTest::newRow("size beyond 64 bits") << QByteArray("filesize") << QByteArray("9223372036854775808")
+                                             << QStringLiteral("'9223372036854775808' is not a valid integer value") << QString();
+        QTest::newRow("size with a blank") << QByteArray("filesize") << QByteArray("\" 12\"")
+                                           << QStringLiteral("' 12' is not a valid integer value") << QString();
+        QTest::newRow("size fraction") << QByteArray("filesize") << QByteArray("1.5")
+                                       << QStringLiteral("'1.5' is not a valid integer value") << QString();
+        QTest::newRow("createtime empty") << QByteArray("createtime") << QByteArray("\"\"")
+                                          << QStringLiteral("'' is not a valid integer value") << QString();
+        QTest::newRow("createtime past year 9999") << QByteArray("createtime") << QByteArray("253402300800")
+                                                   << QStringLiteral("'253402300800' is not a valid upload time") << QString();
+        QTest::newRow("expiry past year 9999") << QByteArray("createtime") << QByteArray("253402000000")
+                                               << QStringLiteral("'253402000000' is not a valid upload time") << QString();
+        QTest::newRow("downloads 2147483647") << QByteArray("downloadtimes") << QByteArray("2147483647") << QString() << "2147483647";
+        QTest::newRow("downloads 2147483648") << QByteArray("downloadtimes") << QByteArray("2147483648")
+                                              << QStringLiteral("'2147483648' is not a valid integer value") << QString();
+        QTest::newRow("no uploaduin") << QByteArray("uploaduin") << QByteArray()
+                                      << QStringLiteral("JSON object has no member \"uploaduin\"") << QString();
+    }
+
+    void itemsThatListAndItemsThatFail()
+    {
+        QFETCH(QByteArray, Member);
+        QFETCH(QByteArray, Value);
+        QFETCH(QString, Message);
+        QFETCH(QString, Shown);
+        TSignedInForm F;
+        TItem Tested = TItem::Named("tested");
+        if (Member == "filesize")
+            Tested.FileSize = Value;
+        else if (Member == "createtime")
+            Tested.CreateTime = Value;
+        else if (Member == "downloadtimes")
+            Tested.DownloadTimes = Value;
+        else if (Member == "uploaduin")
+            Tested.WithoutUploadUin = true;
+        F.Server.SetAnswer(QStringLiteral("123"), Answer({TItem::Named("first"), Tested, TItem::Named("last")}));
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+
+        if (Message.isEmpty()) {
+            QCOMPARE(F.FileNames(), QStringList({"last", "tested", "first"}));
+            const QString Field = Member == "filesize" ? QStringLiteral("FileSize") : QStringLiteral("DownTimes");
+            QCOMPARE(TSignedInForm::Column(F.Form.MemTable1, Field).at(1), Shown);
+            QVERIFY(F.Messages.Boxes.isEmpty());
+        } else {
+            QCOMPARE(F.FileNames(), QStringList({"last", "first"}));
+            QCOMPARE(F.Messages.Boxes.size(), 1);
+            QCOMPARE(F.Messages.Boxes.first().Kind, TMessageBoxKind::Plain);
+            QCOMPARE(F.Messages.Boxes.first().Text, Message);
+        }
+    }
+
+    // The box is modal: the loop waits for it, with the rows before the bad item in the table
+    // and the grid still disabled and locked.
+    void theLoopWaitsForTheBox()
+    {
+        TSignedInForm F;
+        TItem Bad = TItem::Named("bad");
+        Bad.FileSize = "\"x\"";
+        F.Server.SetAnswer(QStringLiteral("123"), Answer({TItem::Named("first"), Bad, TItem::Named("last")}));
+        QStringList SeenRows;
+        bool GridLocked = false;
+        F.Messages.OnBox = [&](const TMessageBoxRequest &) {
+            SeenRows = F.FileNames();
+            GridLocked = !F.Form.DBGrid1->isEnabled() && F.Form.DBGrid1->LayoutLocked();
+        };
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(SeenRows, QStringList{"first"});
+        QVERIFY(GridLocked);
+        QCOMPARE(F.FileNames(), QStringList({"last", "first"}));
+    }
+
+    void timesInUtcWithTheUsersTimeSeparator_data()
+    {
+        QTest::addColumn<QString>("Locale");
+        QTest::addColumn<QByteArray>("CreateTime");
+        QTest::addColumn<QString>("Uploaded");
+        QTest::addColumn<QString>("Expires");
+        QTest::newRow("0") << "C" << QByteArray("0") << "1970-01-01 00:00:00" << "1970-01-08 00:00:00";
+        QTest::newRow("0 as text") << "C" << QByteArray("\"0\"") << "1970-01-01 00:00:00" << "1970-01-08 00:00:00";
+        QTest::newRow("last second of 2038's 32 bits") << "C" << QByteArray("2147483647") << "2038-01-19 03:14:07" << "2038-01-26 03:14:07";
+        QTest::newRow("after 2038") << "C" << QByteArray("2147483648") << "2038-01-19 03:14:08" << "2038-01-26 03:14:08";
+        QTest::newRow("year 2100") << "C" << QByteArray("4102444799") << "2099-12-31 23:59:59" << "2100-01-07 23:59:59";
+        QTest::newRow("before 1970") << "C" << QByteArray("-1") << "1969-12-31 23:59:59" << "1970-01-07 23:59:59";
+        QTest::newRow("leap day") << "C" << QByteArray("951782400") << "2000-02-29 00:00:00" << "2000-03-07 00:00:00";
+        QTest::newRow("Finnish separator") << "fi_FI" << QByteArray("1425213296") << "2015-03-01 12.34.56" << "2015-03-08 12.34.56";
+        QTest::newRow("German separator") << "de_DE" << QByteArray("1425213296") << "2015-03-01 12:34:56" << "2015-03-08 12:34:56";
+    }
+
+    void timesInUtcWithTheUsersTimeSeparator()
+    {
+        QFETCH(QString, Locale);
+        QFETCH(QByteArray, CreateTime);
+        QFETCH(QString, Uploaded);
+        QFETCH(QString, Expires);
+        QLocale::setDefault(QLocale(Locale));
+        TSignedInForm F;
+        TItem Item;
+        Item.CreateTime = CreateTime;
+        F.Server.SetAnswer(QStringLiteral("123"), Answer({Item}));
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(TSignedInForm::Column(F.Form.MemTable1, QStringLiteral("CreateTime")), QStringList{Uploaded});
+        QCOMPARE(TSignedInForm::Column(F.Form.MemTable1, QStringLiteral("ExpireTime")), QStringList{Expires});
+    }
+
+    void anEmptyItemArrayOnlyDisablesTheGridOnce()
+    {
+        TSignedInForm F;
+        F.AddFile(QStringLiteral("x(1)"), QStringLiteral("X"));
+        F.Server.SetAnswer(QStringLiteral("123"), Answer({}));
+        TEnabledChanges Changes(F.Form.DBGrid1);
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(F.FileNames(), QStringList{"X"});
+        QCOMPARE(Changes.Count, 2);
+        QVERIFY(F.Form.DBGrid1->isEnabled() && !F.Form.DBGrid1->LayoutLocked());
+    }
+
+    // Pages without an object, "data" or "item", and a failed exchange: nothing is added or shown
+    // and the grid is not touched; the cookie list still takes what the exchange handed back.
+    void answersWithoutTheirPartsEndSilently_data()
+    {
+        QTest::addColumn<QByteArray>("Page");
+        QTest::newRow("empty page") << QByteArray();
+        QTest::newRow("no object") << QByteArray("<html>busy</html>");
+        QTest::newRow("broken object") << QByteArray("{\"data\":{\"item\":[");
+        QTest::newRow("no data") << QByteArray("{\"ec\":0}");
+        QTest::newRow("data without item") << QByteArray("{\"data\":{\"items\":[]}}");
+    }
+
+    void answersWithoutTheirPartsEndSilently()
+    {
+        QFETCH(QByteArray, Page);
+        TSignedInForm F;
+        F.AddFile(QStringLiteral("x(1)"), QStringLiteral("X"));
+        F.Server.SetAnswer(QStringLiteral("123"), Page);
+        F.Server.SetCookie("p_skey=zz");
+        TEnabledChanges Changes(F.Form.DBGrid1);
+        QSignalSpy Resets(F.Form.DBGrid1->model(), &QAbstractItemModel::modelReset);
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(F.FileNames(), QStringList{"X"});
+        QCOMPARE(Changes.Count, 0);
+        QCOMPARE(Resets.size(), 0);
+        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Form.COOKIE.join(QLatin1Char(';')).contains(QStringLiteral("p_skey=zz")));
+    }
+
+    void aFailedExchangeEndsSilently()
+    {
+        TMessageLog Messages;
+        TFrmMain Form(QStringLiteral("127.0.0.1:%1").arg(LocalHttpServer::ClosedPort()));
+        Form.COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=@abc")};
+        TEnabledChanges Changes(Form.DBGrid1);
+        Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(Form.MemTable1.RecordCount(), 0);
+        QCOMPARE(Changes.Count, 0);
+        QVERIFY(Messages.Boxes.isEmpty());
+        QCOMPARE(Form.COOKIE, QStringList({"uin=o0010001", " skey=@abc"}));
+    }
+
+    // "data" or "item" of the wrong kind raise before any row goes in; an element that is not an
+    // object raises after the rows before it. The grid is enabled and unlocked either way.
+    void partsOfTheWrongKindRaise_data()
+    {
+        QTest::addColumn<QByteArray>("Page");
+        QTest::addColumn<QStringList>("Rows");
+        QTest::addColumn<int>("EnabledChanges");
+        QTest::newRow("data an array") << QByteArray("{\"data\":[]}") << QStringList{"X"} << 0;
+        QTest::newRow("data a string") << QByteArray("{\"data\":\"none\"}") << QStringList{"X"} << 0;
+        QTest::newRow("item an object") << QByteArray("{\"data\":{\"item\":{}}}") << QStringList{"X"} << 0;
+        QTest::newRow("item null") << QByteArray("{\"data\":{\"item\":null}}") << QStringList{"X"} << 0;
+        QTest::newRow("element a number")
+                << QByteArray("{\"data\":{\"item\":[" + TItem::Named("A").Json() + ",5," + TItem::Named("C").Json() + "]}}")
+                << QStringList{"A", "X"} << 2;
+    }
+
+    void partsOfTheWrongKindRaise()
+    {
+        QFETCH(QByteArray, Page);
+        QFETCH(QStringList, Rows);
+        QFETCH(int, EnabledChanges);
+        TSignedInForm F;
+        F.AddFile(QStringLiteral("x(1)"), QStringLiteral("X"));
+        F.Server.SetAnswer(QStringLiteral("123"), Page);
+        TEnabledChanges Changes(F.Form.DBGrid1);
+        QVERIFY_THROWS_EXCEPTION(Exception, F.Form.LoadGroupFiles(Qun, QStringLiteral("123")));
+        QCOMPARE(F.FileNames(), Rows);
+        QCOMPARE(Changes.Count, EnabledChanges);
+        QVERIFY(F.Form.DBGrid1->isEnabled() && !F.Form.DBGrid1->LayoutLocked());
+        QVERIFY(F.Messages.Boxes.isEmpty());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication Application(argc, argv);
+    TestGroupFileList Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "TestGroupFileList.moc"
