@@ -28,7 +28,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
@@ -441,18 +440,6 @@ const TJSONArray &GroupListArray(const TJSONValue &Value, const QString &What)
     return static_cast<const TJSONArray &>(Value);
 }
 
-// A group number: a decimal integer, optionally signed, in the 64-bit signed range; anything
-// else raises EConvertError.
-qint64 GroupNumber(const QString &Text)
-{
-    static const QRegularExpression Decimal(QStringLiteral("\\A[+-]?[0-9]+\\z"));
-    bool Ok = false;
-    const qlonglong Value = Decimal.match(Text).hasMatch() ? Text.toLongLong(&Ok, 10) : 0;
-    if (!Ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-    return Value;
-}
-
 } // namespace
 
 void TFrmMain::ConnectSignInFlow()
@@ -516,7 +503,8 @@ void TFrmMain::LoadGroupList()
                 const TJSONObject &Item =
                     GroupListObject(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
                 const QString GroupId = Item.Required(QStringLiteral("groupid")).Value();
-                const qint64 QunID = GroupNumber(GroupId);
+                const qint64 QunID = ReadInteger(GroupId, std::numeric_limits<qint64>::min(),
+                                                std::numeric_limits<qint64>::max());
                 const QString QunName = Item.Required(QStringLiteral("groupname")).Value();
                 MemTable2.InsertRecord({QunID, QunName, false,
                                         QunName + QLatin1Char('(') + GroupId + QLatin1Char(')')});
