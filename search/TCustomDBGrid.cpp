@@ -85,10 +85,15 @@ void TCustomDBGrid::PrepareSearch()
 void TCustomDBGrid::ApplySearchFilter(const QString &Text)
 {
     FSearchFilter = Text;
-    FSearchFilterSelection->AssignAsBaseRef(Selection());
-    const TDBGridSelectionType Kind = Selection().SelectionType();
-    if (Kind == gstRecordBookmarks || Kind == gstRectangle)
-        Selection().Clear();
+    if (SelectionNarrowsSearch()) {
+        FSearchFilterSelection->AssignAsBaseRef(Selection());
+        const TDBGridSelectionType Kind = Selection().SelectionType();
+        if (Kind == gstRecordBookmarks || Kind == gstRectangle)
+            Selection().Clear();
+    } else {
+        // Taken as no selection, and left as it is.
+        FSearchFilterSelection->Clear();
+    }
     PrepareSearch();
 
     const TFilterRecordEvent Handler = TFilterRecordEvent::Bind<&TCustomDBGrid::SearchFilterRecord>(this);
@@ -347,6 +352,11 @@ void TCustomDBGrid::InvalidateCurrentRow()
 bool TCustomDBGrid::HasActiveDataSource() const
 {
     return DataSource() && DataSource()->State() != TDataSetState::dsInactive;
+}
+
+bool TCustomDBGrid::SelectionNarrowsSearch() const
+{
+    return Selection().SelectionType() != gstRecordBookmarks || SelectedRows().Count() >= 2;
 }
 
 // ---- the data link ------------------------------------------------------------------------------
