@@ -499,7 +499,8 @@ void TDataSet::Post()
     FRecords.insert(FRecords.begin() + StorageIndex, Owned.release());
     PlaceOrderKey(StorageIndex);
     FState = TDataSetState::dsBrowse;
-    FHiddenInsert = Accepted ? nullptr : Rec;
+    // Only an insert at the cursor leads the next one; a hidden append stays at the end.
+    FHiddenInsert = Accepted || FInsertAppends ? nullptr : Rec;
     if (Accepted) {
         const int ViewIndex = !Filtering ? StorageIndex
                                          : (FInsertAppends || FCurrent < 0 ? static_cast<int>(FView.size()) : FCurrent);
