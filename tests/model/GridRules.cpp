@@ -303,22 +303,19 @@ void TGridRules::ClickTitle(int Column, bool Ctrl)
 // the filter hides are never met. The cursor ends on the last row.
 void TGridRules::RemoveGroupByWalk(const QString &Group)
 {
-    std::erase_if(FRows, [&](const TRow &R) {
-        const bool Gone = R.Shown && R.Values.Group == Group;
-        if (Gone)
-            Forget(R.Key);
-        return Gone;
-    });
-    FHiddenInsert.reset();
-    const QList<int> Shown = View();
-    FCurrent = Shown.isEmpty() ? std::nullopt : std::optional<int>(Shown.last());
+    RemoveGroup(Group, false);
 }
 
-// Every row of the group, shown or hidden; the cursor ends on the last row.
+// Every row of the group, shown or hidden; the cursor ends on the last row as after the walk.
 void TGridRules::RemoveGroupAtOnce(const QString &Group)
 {
+    RemoveGroup(Group, true);
+}
+
+void TGridRules::RemoveGroup(const QString &Group, bool HiddenToo)
+{
     std::erase_if(FRows, [&](const TRow &R) {
-        const bool Gone = R.Values.Group == Group;
+        const bool Gone = (R.Shown || HiddenToo) && R.Values.Group == Group;
         if (Gone)
             Forget(R.Key);
         return Gone;

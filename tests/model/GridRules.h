@@ -69,6 +69,7 @@ private:
     void CursorAfterRemoval(int OldIndex); // the row that followed, or the new last one
     void Forget(int Key);                  // a deleted row leaves the selection
     void MoveCursor(int ViewRow, TClick Click, bool ByMouse);
+    void RemoveGroup(const QString &Group, bool HiddenToo);
     void FindFirstMatch();
 
     std::vector<TRow> FRows;
