@@ -97,7 +97,7 @@ void TCustomDBGrid::ApplySearchFilter(const QString &Text)
     PrepareSearch();
 
     const TFilterRecordEvent Handler = TFilterRecordEvent::Bind<&TCustomDBGrid::SearchFilterRecord>(this);
-    FMatcher.BeginPass();
+    FMatcher.BeginPass(DataLinkActive() ? DataSet()->RecordsFreed() : 0);
     const auto EndPass = qScopeGuard([this] { FMatcher.EndPass(); });
     if (IMemTable *Mem = IntMemTable()) {
         if (FFilterObj) {
@@ -364,6 +364,7 @@ bool TCustomDBGrid::SelectionNarrowsSearch() const
 void TCustomDBGrid::LinkDataSetLeaving(TDataSet *DataSet, IMemTable *MemTable)
 {
     FSearchPrepared = false;
+    FMatcher.ForgetOrder();
     if (FFilterObj && MemTable && MemTable == FFilterTable) {
         // A table that is being destroyed frees its items itself.
         if (!DataSet->IsDestroying())

@@ -180,6 +180,30 @@ private slots:
         QCOMPARE(F.Grid->SearchFilterSelection().SelectionType(), gstNon);
     }
 
+    // Filtering on typing reads ahead in the order of the last keystroke's pass; rows deleted
+    // since must not be read (a memory checker sees it; the rows must come out right anyway).
+    void keystrokeAfterDeletesReadsOnlyLiveRows()
+    {
+        QList<QStringList> Rows;
+        for (int I = 0; I < 200; ++I)
+            Rows << QStringList{QString("row%1").arg(I, 3, 10, QChar('0')), I % 2 ? "odd" : "even", "", ""};
+        SearchFixture F(Rows);
+        F.Grid->ApplySearchFilter("o");
+        F.Grid->ApplySearchFilter("od");
+        QCOMPARE(F.Names().size(), 100);
+        F.Grid->CancelSearchFilter();
+        // The rows at the end go; the ones before them are met in the same order as before.
+        QCOMPARE(F.Table->DeleteRecords([](const TMemRecord &R) { return R.Value(0).toString() >= "row150"; }), 50);
+        F.Grid->ApplySearchFilter("odd");
+        QCOMPARE(F.Names().size(), 75);
+        F.Grid->CancelSearchFilter();
+        F.Table->Last();
+        for (int I = 0; I < 50; ++I)
+            F.Table->Delete();
+        F.Grid->ApplySearchFilter("od");
+        QCOMPARE(F.Names().size(), 50);
+    }
+
     // The same with one row, the way the program meets it: click the row, "清空", list a row, type.
     void firstKeywordAfterTheClickedRowWasEmptied()
     {
