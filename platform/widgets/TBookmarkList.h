@@ -48,9 +48,9 @@ private:
     void DataChanged();   // the data set's view changed: reorder on next read
     void Assign(const QList<TBookmark> &Items);
     void Rebuild() const;
-    // Forgets the rows whose records have been freed since the last look (grid lists only).
-    // Deleting is counted by the data set, so this costs nothing while nothing was deleted and
-    // once per batch of deletes otherwise, however many rows a walk deleted one by one.
+    // Forgets the rows whose records have been freed since the last look (grid lists only). The
+    // data set counts what it frees, so this costs one comparison while nothing was deleted, and one
+    // pass over the list at the first look after deletes, however many rows went before it.
     void DropFreed() const;
     TDataGrid *Grid() const;
     const TDataSet *ActiveDataSet() const;
