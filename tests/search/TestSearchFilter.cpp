@@ -4,6 +4,7 @@
 #include "platform/widgets/TDBGridSumList.h"
 #include "platform/data/TMemRecord.h"
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -25,6 +26,15 @@ struct RejectPhoto
         Accept = DataSet.FieldByName("Name")->AsString() != "photo.jpg";
     }
 };
+
+// Rows "row000", "row001", ... with the owner that Owner gives each number.
+QList<QStringList> NumberedRows(int Count, const std::function<const char *(int)> &Owner)
+{
+    QList<QStringList> Rows;
+    for (int I = 0; I < Count; ++I)
+        Rows << QStringList{QString("row%1").arg(I, 3, 10, QChar('0')), Owner(I), "", ""};
+    return Rows;
+}
 
 // The middle of a row on the screen, in the grid's viewport.
 QPoint RowCentre(const SearchFixture &F, int Row)
@@ -184,10 +194,7 @@ private slots:
     // since must not be read (a memory checker sees it; the rows must come out right anyway).
     void keystrokeAfterDeletesReadsOnlyLiveRows()
     {
-        QList<QStringList> Rows;
-        for (int I = 0; I < 200; ++I)
-            Rows << QStringList{QString("row%1").arg(I, 3, 10, QChar('0')), I % 2 ? "odd" : "even", "", ""};
-        SearchFixture F(Rows);
+        SearchFixture F(NumberedRows(200, [](int I) { return I % 2 ? "odd" : "even"; }));
         F.Grid->ApplySearchFilter("o");
         F.Grid->ApplySearchFilter("od");
         QCOMPARE(F.Names().size(), 100);
@@ -289,10 +296,7 @@ private slots:
 
     void cancelKeepsTheCurrentRecordOnItsScreenLine()
     {
-        QList<QStringList> Rows;
-        for (int I = 0; I < 300; ++I)
-            Rows << QStringList{QString("row%1").arg(I, 3, 10, QChar('0')), I % 3 ? "x" : "match", "", ""};
-        SearchFixture F(Rows);
+        SearchFixture F(NumberedRows(300, [](int I) { return I % 3 ? "x" : "match"; }));
         F.Grid->ApplySearchFilter("match");
         QCOMPARE(F.Names().size(), 100);
         F.GoTo("row150");
