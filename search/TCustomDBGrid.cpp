@@ -85,14 +85,19 @@ void TCustomDBGrid::PrepareSearch()
 void TCustomDBGrid::ApplySearchFilter(const QString &Text)
 {
     FSearchFilter = Text;
-    FSearchFilterSelection->AssignAsBaseRef(Selection());
-    const TDBGridSelectionType Kind = Selection().SelectionType();
-    if (Kind == gstRecordBookmarks || Kind == gstRectangle)
-        Selection().Clear();
+    if (SelectionNarrowsSearch()) {
+        FSearchFilterSelection->AssignAsBaseRef(Selection());
+        const TDBGridSelectionType Kind = Selection().SelectionType();
+        if (Kind == gstRecordBookmarks || Kind == gstRectangle)
+            Selection().Clear();
+    } else {
+        // Taken as no selection, and left as it is.
+        FSearchFilterSelection->Clear();
+    }
     PrepareSearch();
 
     const TFilterRecordEvent Handler = TFilterRecordEvent::Bind<&TCustomDBGrid::SearchFilterRecord>(this);
-    FMatcher.BeginPass();
+    FMatcher.BeginPass(DataLinkActive() ? DataSet()->RecordsFreed() : 0);
     const auto EndPass = qScopeGuard([this] { FMatcher.EndPass(); });
     if (IMemTable *Mem = IntMemTable()) {
         if (FFilterObj) {
@@ -349,11 +354,17 @@ bool TCustomDBGrid::HasActiveDataSource() const
     return DataSource() && DataSource()->State() != TDataSetState::dsInactive;
 }
 
+bool TCustomDBGrid::SelectionNarrowsSearch() const
+{
+    return Selection().SelectionType() != gstRecordBookmarks || SelectedRows().Count() >= 2;
+}
+
 // ---- the data link ------------------------------------------------------------------------------
 
 void TCustomDBGrid::LinkDataSetLeaving(TDataSet *DataSet, IMemTable *MemTable)
 {
     FSearchPrepared = false;
+    FMatcher.ForgetOrder();
     if (FFilterObj && MemTable && MemTable == FFilterTable) {
         // A table that is being destroyed frees its items itself.
         if (!DataSet->IsDestroying())

@@ -47,6 +47,10 @@ public:
     void LayoutSearchPanel();
     // The grid has a data source with an open data set.
     bool HasActiveDataSource() const;
+    // Whether the user's selection narrows a search (the filter's snapshot and the find). A rows
+    // selection does so only with two or more rows on view: a plain click or an arrow key leaves
+    // the current row selected, and that one row is no choice of the user's.
+    bool SelectionNarrowsSearch() const;
     // The grid takes the focus by its rule for clicks; nothing when it or a child has it.
     void FocusByClick();
     // Shows a found column: makes it current, or with dgRowSelect only scrolls it into view.

@@ -122,6 +122,16 @@ void TDBGridSearchPanel::SetEditorActive(bool Value)
     }
 }
 
+void TDBGridSearchPanel::SetSearchingTextInternal(const QString &Value)
+{
+    if (Value == FSearchingText)
+        return;
+    FSearchingText = Value;
+    // The cells highlight the searching text: a new text that filters nothing (a Space, a pick
+    // from the history) must still show at once.
+    FGrid->Invalidate();
+}
+
 void TDBGridSearchPanel::SetFoundColumnIndex(int Value)
 {
     if (Value == FFoundColumnIndex)
@@ -158,10 +168,12 @@ void TDBGridSearchPanel::CancelSearchFilter()
 
 void TDBGridSearchPanel::Find(TFindDirection Direction, quint32 TimeOut)
 {
-    // Case-insensitive over every visible column, inside a selection when there is one, on the
-    // cells' edit text, going on from the other end, and not stoppable with Esc.
-    const TLocateTextOptions Options = ltoCaseInsensitive | ltoAllFields | ltoIgnoteCurrentPos
-            | ltoInsideSelection | ltoRestartAfterLastHit;
+    // Case-insensitive over every visible column, inside a selection when there is one that
+    // narrows a search, on the cells' edit text, going on from the other end, and not stoppable
+    // with Esc.
+    TLocateTextOptions Options = ltoCaseInsensitive | ltoAllFields | ltoIgnoteCurrentPos | ltoRestartAfterLastHit;
+    if (FGrid->SelectionNarrowsSearch())
+        Options |= ltoInsideSelection;
     const TLocateTextDirection Where = Direction == fdDown ? ltdDown : Direction == fdUp ? ltdUp : ltdAll;
     const TLocateTextMatching Matching = FSearchingText.isEmpty() ? ltmWhole : ltmAnyPart;
     FGrid->LocateText(FGrid, QString(), FSearchingText, Options, Where, Matching, lttInAllNodes, TimeOut);

@@ -64,7 +64,7 @@ public:
     void CancelSearchFilter();
 
     // For the grid, the search box and the strip.
-    void SetSearchingTextInternal(const QString &Value) { FSearchingText = Value; }
+    void SetSearchingTextInternal(const QString &Value);
     bool IsFindEditorFocused() const;
     void SetEditorActive(bool Value);
 

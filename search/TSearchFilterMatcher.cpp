@@ -131,11 +131,19 @@ bool TSearchFilterMatcher::AcceptDirect() const
     return false;
 }
 
-void TSearchFilterMatcher::BeginPass()
+void TSearchFilterMatcher::BeginPass(quint64 FreedStamp)
 {
+    if (FreedStamp != FLastStamp)
+        ForgetOrder();
+    FLastStamp = FreedStamp;
     FInPass = true;
     FPassPos = 0;
     FOrder.clear();
+}
+
+void TSearchFilterMatcher::ForgetOrder()
+{
+    FLastOrder.clear();
 }
 
 void TSearchFilterMatcher::EndPass()

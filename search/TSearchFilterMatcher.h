@@ -41,9 +41,13 @@ public:
     // Around a pass of the table over all its records. A pass visits the records in the table's
     // storage order, which rarely changes between keystrokes; Accept then fetches the records of
     // the last pass's order a little ahead, so that their memory is on its way while the current
-    // one is searched. A wrong guess costs nothing but the hint.
-    void BeginPass();
+    // one is searched. A wrong guess costs nothing but the hint. The records of the last order are
+    // read ahead, so they must all still live: FreedStamp is the table's count of freed records
+    // (TDataSet::RecordsFreed), and when it has moved since the last pass the last order is not used.
+    void BeginPass(quint64 FreedStamp);
     void EndPass();
+    // The grid left its table: the records of the last order belong to a table that may be gone.
+    void ForgetOrder();
     // The rule evaluated afresh, column by column.
     bool AcceptDirect() const;
 
@@ -71,6 +75,7 @@ private:
 
     bool FInPass = false;
     size_t FPassPos = 0;
+    quint64 FLastStamp = 0;
     std::vector<const TMemRecord *> FLastOrder; // the records of the last pass, in its order
     std::vector<const TMemRecord *> FOrder;     // being recorded in this pass
 };

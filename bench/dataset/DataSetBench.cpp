@@ -5,6 +5,10 @@
 //   filter   one full re-evaluation of an extra filter item (baseline: the same predicate per row)
 //   sort     local sort by a text and by a number field (baseline: std::stable_sort, same compare)
 //   empty    EmptyTable (baseline: clearing the vector)
+//   remove   DeleteRecords of one group's 10,000 rows from the middle (baseline: std::erase_if on
+//            a vector of the same rows with the same test), and the row-by-row walk beside it
+//   lookup   record to row after deletes, first look (order keys) and again (checked hint)
+//            (baseline: a hash map from record to row)
 
 #include "platform/data/TField.h"
 #include "platform/data/TMemRecord.h"
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -203,6 +208,82 @@ int main()
         });
         Report(S.What, Ms, BaseMs, "target: within 3x");
     }
+
+    // ---- Removing one group's rows from the middle. A group's files arrive together, so its
+    // rows stand together: rows 45,000 to 54,999 here.
+    const QVariant Doomed(QStringLiteral("学习交流群(removed)"));
+    const auto InDoomedGroup = [](int I) { return I >= 45000 && I < 55000; };
+    const auto FillWithGroup = [&] {
+        T.EmptyTable();
+        T.DisableControls();
+        for (int I = 0; I < Rows; ++I) {
+            QVariantList Row = Input[static_cast<size_t>(I)];
+            if (InDoomedGroup(I))
+                Row[0] = Doomed;
+            T.AppendRecord(Row);
+        }
+        T.EnableControls();
+    };
+    const auto Match = [&Doomed](const TMemRecord &R) { return R.Value(0) == Doomed; };
+    qsizetype Removed = 0;
+    const double RemoveMs = Time(FillWithGroup, [&] { Removed = T.DeleteRecords(Match); });
+    std::vector<TRow> Grouped;
+    const double RemoveBaseMs = Time([&] {
+        Grouped = InputRows;
+        for (int I = 0; I < Rows; ++I) {
+            if (InDoomedGroup(I))
+                Grouped[static_cast<size_t>(I)][0] = Doomed;
+        }
+    }, [&] { std::erase_if(Grouped, [&Doomed](const TRow &R) { return R[0] == Doomed; }); });
+    Report("DeleteRecords: 10,000 rows of the middle", RemoveMs, RemoveBaseMs, "target: within 3x");
+    if (Removed != 10000 || T.RecordCount() != Rows - 10000 || Grouped.size() != size_t(Rows - 10000))
+        std::printf("  WRONG: removed %lld, %d rows left\n", static_cast<long long>(Removed), T.RecordCount());
+    const double WalkMs = Time(FillWithGroup, [&] {
+        for (T.First(); !T.Eof();) {
+            if (Match(*T.CurrentRecord()))
+                T.Delete();
+            else
+                T.Next();
+        }
+    });
+    Report("  the same as a walk deleting row by row", WalkMs, RemoveBaseMs, "(for comparison)");
+
+    // ---- From a record to its row after deletes before it
+    T.EmptyTable();
+    FillTable(Rows);
+    std::vector<const TMemRecord *> Recs;
+    std::unordered_map<const TMemRecord *, int> Places;
+    const auto DeleteAndList = [&] {
+        // A delete near the top moves every record below it away from where it was last seen.
+        T.SetCurrentIndex(1);
+        T.Delete();
+        Recs.clear();
+        Places.clear();
+        for (int I = 0; I < T.RecordCount(); ++I) {
+            Recs.push_back(T.RecordAt(I));
+            Places.emplace(Recs.back(), I);
+        }
+        std::shuffle(Recs.begin(), Recs.end(), std::mt19937(7));
+    };
+    long long Sum = 0;
+    const auto LookUpAll = [&] {
+        for (const TMemRecord *R : Recs)
+            Sum += T.IndexOfRecord(R);
+    };
+    const double FirstMs = Time(DeleteAndList, LookUpAll);
+    const double AgainMs = Time([] {}, LookUpAll);
+    const double HashMs = Time([] {}, [&] {
+        for (const TMemRecord *R : Recs)
+            Sum += Places.find(R)->second;
+    });
+    const double N = static_cast<double>(Recs.size());
+    char What[96];
+    std::snprintf(What, sizeof What, "row of a record, first look (%.0f ns each)", FirstMs * 1e6 / N);
+    Report(What, FirstMs, HashMs, "target: O(log n)");
+    std::snprintf(What, sizeof What, "row of a record, looked up again (%.0f ns each)", AgainMs * 1e6 / N);
+    Report(What, AgainMs, HashMs, "target: O(1)");
+    if (Sum < 0)
+        std::printf("  WRONG: a record was not found\n");
 
     // ---- Emptying
     const double EmptyMs = Time([&] { FillTable(Rows); }, [&] { T.EmptyTable(); });

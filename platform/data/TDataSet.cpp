@@ -18,6 +18,16 @@ quint64 NextRecordId()
     return ++Counter;
 }
 
+// Order keys lie strictly between 0 and OrderKeyEnd; half the range keeps every midpoint
+// computation clear of overflow.
+constexpr quint64 OrderKeyEnd = quint64(1) << 63;
+// The room left after a record added at either end: some four thousand million appends or inserts
+// at the first row go by before the keys need spreading.
+constexpr quint64 OrderKeyStep = quint64(1) << 32;
+// A spread gives each key at least this much room, so that many more inserts at one place fit
+// in before the next spread there.
+constexpr quint64 OrderKeyMinSpacing = quint64(1) << 16;
+
 const QVariant &NullValue()
 {
     static const QVariant Null;
@@ -283,6 +293,7 @@ void TDataSet::SortStorage(const std::function<bool(const TMemRecord *, const TM
     std::vector<TMemRecord *> Sorted(FRecords.begin(), FRecords.end());
     std::stable_sort(Sorted.begin(), Sorted.end(), Less);
     std::copy(Sorted.begin(), Sorted.end(), FRecords.begin());
+    RenumberOrderKeys();
     if (FSeparateView) {
         // The view keeps the same records; no filter is asked again.
         std::vector<TMemRecord *> View;
@@ -302,6 +313,7 @@ void TDataSet::SortStorage(const std::function<bool(const TMemRecord *, const TM
 
 void TDataSet::FreeAllRecords()
 {
+    FRecordsFreed += FRecords.size();
     for (TMemRecord *R : FRecords)
         delete R;
     FRecords.clear();
@@ -482,11 +494,13 @@ void TDataSet::Post()
     else if (!Filtering)
         StorageIndex = FCurrent;
     else
-        StorageIndex = static_cast<int>(std::find(FRecords.begin(), FRecords.end(), Before) - FRecords.begin());
+        StorageIndex = StorageIndexOf(Before);
     FLive.insert(Rec);
     FRecords.insert(FRecords.begin() + StorageIndex, Owned.release());
+    PlaceOrderKey(StorageIndex);
     FState = TDataSetState::dsBrowse;
-    FHiddenInsert = Accepted ? nullptr : Rec;
+    // Only an insert at the cursor leads the next one; a hidden append stays at the end.
+    FHiddenInsert = Accepted || FInsertAppends ? nullptr : Rec;
     if (Accepted) {
         const int ViewIndex = !Filtering ? StorageIndex
                                          : (FInsertAppends || FCurrent < 0 ? static_cast<int>(FView.size()) : FCurrent);
@@ -564,45 +578,16 @@ void TDataSet::Delete()
     FHiddenInsert = nullptr;
     const int Index = FCurrent;
     TMemRecord *Rec = ViewAt(Index);
-    if (FSeparateView)
-        FRecords.erase(std::find(FRecords.begin(), FRecords.end(), Rec));
-    else
-        FRecords.erase(FRecords.begin() + Index);
+    FRecords.erase(FRecords.begin() + (FSeparateView ? StorageIndexOf(Rec) : Index));
     RemoveFromView(Index, Rec);
     FLive.erase(Rec);
     delete Rec;
+    ++FRecordsFreed;
 
     DataEvent(TDataEvent::deRowRemoved, Index);
     if (WasEditing)
         DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetScroll);
-}
-
-qsizetype TDataSet::DeleteRecords(const std::function<bool(const TMemRecord &)> &Match)
-{
-    CheckActive();
-    CheckNotFiltering();
-    if (FState != TDataSetState::dsBrowse)
-        Error(QStringLiteral("Dataset not in browse mode"));
-    // The plain walk, one row at a time; the links hear of it once, at the end.
-    qsizetype Deleted = 0;
-    DisableControls();
-    try {
-        First();
-        while (!Eof()) {
-            if (Match(*CurrentRecord())) {
-                Delete();
-                ++Deleted;
-            } else {
-                Next();
-            }
-        }
-    } catch (...) {
-        EnableControls();
-        throw;
-    }
-    EnableControls();
-    return Deleted;
 }
 
 void TDataSet::InsertRecord(const QVariantList &Values)
@@ -647,6 +632,65 @@ void TDataSet::EmptyTable()
     if (StateChanged)
         DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
+}
+
+qsizetype TDataSet::DeleteRecords(const std::function<bool(const TMemRecord &)> &Match)
+{
+    CheckActive();
+    CheckNotFiltering();
+    if (FState != TDataSetState::dsBrowse)
+        Error(QStringLiteral("Dataset not in browse mode"));
+    std::vector<char> Doomed(FRecords.size());
+    qsizetype Deleted = 0;
+    for (size_t I = 0; I < FRecords.size(); ++I) {
+        Doomed[I] = Match(*FRecords[I]) ? 1 : 0;
+        Deleted += Doomed[I];
+    }
+    const int Old = FCurrent;
+    if (Deleted > 0) {
+        FHiddenInsert = nullptr;
+        FIndexBase = 0;
+        // One pass over each list: the view first, while every record is still there to be
+        // looked at (a doomed record is marked as out of the view), then the storage.
+        for (size_t I = 0; I < FRecords.size(); ++I) {
+            if (Doomed[I])
+                FRecords[I]->FInView = false;
+        }
+        if (FSeparateView) {
+            size_t Kept = 0;
+            for (TMemRecord *R : FView) {
+                if (!R->FInView)
+                    continue;
+                R->FIndexHint = static_cast<qint64>(Kept);
+                FView[Kept++] = R;
+            }
+            FView.resize(Kept);
+        }
+        size_t Kept = 0;
+        for (size_t I = 0; I < FRecords.size(); ++I) {
+            TMemRecord *R = FRecords[I];
+            if (Doomed[I]) {
+                FLive.erase(R);
+                delete R;
+                continue;
+            }
+            if (!FSeparateView)
+                R->FIndexHint = static_cast<qint64>(Kept);
+            FRecords[Kept++] = R;
+        }
+        FRecords.erase(FRecords.begin() + static_cast<qsizetype>(Kept), FRecords.end());
+        FRecordsFreed += static_cast<quint64>(Deleted);
+    }
+    // Where the walk leaves the cursor: on the last row, past the end.
+    const int Count = RecordCount();
+    FCurrent = Count - 1;
+    FEof = true;
+    FBof = Count == 0;
+    if (Deleted > 0)
+        DataEvent(TDataEvent::deDataSetChange);
+    else
+        Scrolled(Old);
+    return Deleted;
 }
 
 // ---- Field values
@@ -748,22 +792,93 @@ int TDataSet::IndexOfRecord(const TMemRecord *Rec) const
 {
     if (!Rec || !FLive.count(Rec) || !Rec->FInView)
         return -1;
+    // The hint stays right through inserts and deletes at the first row (the index base counts
+    // them) and after the record; it is checked, never trusted.
     const qint64 Count = RecordCount();
     const qint64 Guess = Rec->FIndexHint - FIndexBase;
-    // Inserts and deletes near a record move it by a little; search outward from where it was.
-    for (qint64 D = 0; D < Count; ++D) {
-        const qint64 Down = Guess + D;
-        const qint64 Up = Guess - D;
-        if (Down >= Count && Up < 0)
-            break;
-        for (const qint64 I : {Down, Up}) {
-            if (I >= 0 && I < Count && ViewAt(static_cast<int>(I)) == Rec) {
-                Rec->FIndexHint = I + FIndexBase;
-                return static_cast<int>(I);
-            }
-        }
+    if (Guess >= 0 && Guess < Count && ViewAt(static_cast<int>(Guess)) == Rec)
+        return static_cast<int>(Guess);
+    // Something before the record moved it: the view keeps the storage order, and so the order
+    // keys find it.
+    int Index;
+    if (FSeparateView) {
+        const auto It = std::lower_bound(FView.begin(), FView.end(), Rec->FOrderKey, OrderKeyBefore);
+        Index = It != FView.end() && *It == Rec ? static_cast<int>(It - FView.begin()) : -1;
+    } else {
+        Index = StorageIndexOf(Rec);
     }
-    return -1;
+    Q_ASSERT(Index >= 0);
+    if (Index >= 0)
+        Rec->FIndexHint = Index + FIndexBase;
+    return Index;
+}
+
+bool TDataSet::OrderKeyBefore(const TMemRecord *Rec, quint64 Key)
+{
+    return Rec->FOrderKey < Key;
+}
+
+int TDataSet::StorageIndexOf(const TMemRecord *Rec) const
+{
+    const auto It = std::lower_bound(FRecords.begin(), FRecords.end(), Rec->FOrderKey, OrderKeyBefore);
+    return It != FRecords.end() && *It == Rec ? static_cast<int>(It - FRecords.begin()) : -1;
+}
+
+void TDataSet::PlaceOrderKey(int StorageIndex)
+{
+    const size_t Index = static_cast<size_t>(StorageIndex);
+    const bool HasPrior = Index > 0;
+    const bool HasNext = Index + 1 < FRecords.size();
+    const quint64 Low = HasPrior ? FRecords[Index - 1]->FOrderKey : 0;
+    const quint64 High = HasNext ? FRecords[Index + 1]->FOrderKey : OrderKeyEnd;
+    const quint64 Room = High - Low;
+    if (Room < 2) {
+        SpreadOrderKeys(StorageIndex);
+        return;
+    }
+    quint64 Key;
+    if (!HasPrior && !HasNext)
+        Key = OrderKeyEnd / 2;
+    else if (!HasNext)
+        Key = Low + std::min(OrderKeyStep, Room / 2); // appends keep room for many more
+    else if (!HasPrior)
+        Key = High - std::min(OrderKeyStep, Room / 2); // so do inserts at the first row
+    else
+        Key = Low + Room / 2;
+    FRecords[Index]->FOrderKey = Key;
+}
+
+void TDataSet::SpreadOrderKeys(int StorageIndex)
+{
+    // The smallest window around the record, doubling, whose neighbours leave each key of the
+    // window enough room once spread evenly; the whole storage always does.
+    const qint64 Count = static_cast<qint64>(FRecords.size());
+    for (qint64 Width = 2;; Width *= 2) {
+        const qint64 Hi = std::min(Count - 1, StorageIndex + Width / 2);
+        const qint64 Lo = std::max<qint64>(0, Hi - Width + 1);
+        const bool Whole = Lo == 0 && Hi == Count - 1;
+        const quint64 Low = Lo > 0 ? FRecords[static_cast<size_t>(Lo - 1)]->FOrderKey : 0;
+        const quint64 High = Hi + 1 < Count ? FRecords[static_cast<size_t>(Hi + 1)]->FOrderKey : OrderKeyEnd;
+        const quint64 Spacing = (High - Low) / static_cast<quint64>(Hi - Lo + 2);
+        if (Spacing < OrderKeyMinSpacing && !Whole)
+            continue;
+        quint64 Key = Low;
+        for (qint64 I = Lo; I <= Hi; ++I) {
+            Key += Spacing;
+            FRecords[static_cast<size_t>(I)]->FOrderKey = Key;
+        }
+        return;
+    }
+}
+
+void TDataSet::RenumberOrderKeys()
+{
+    const quint64 Spacing = OrderKeyEnd / (static_cast<quint64>(FRecords.size()) + 1);
+    quint64 Key = 0;
+    for (TMemRecord *R : FRecords) {
+        Key += Spacing;
+        R->FOrderKey = Key;
+    }
 }
 
 const TMemRecord *TDataSet::CurrentRecord() const

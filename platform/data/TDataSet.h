@@ -104,7 +104,12 @@ public:
     // the first row to the end that deletes each matching row: the other rows keep their order and
     // the cursor ends at the end of the table. Links see one wholesale change. Raises unless the
     // data set is browsing. Returns the number of records deleted.
+    // Records that a filter hides are judged too. Match is asked about every record before any
+    // goes, so a Match that raises leaves the table as it was.
     qsizetype DeleteRecords(const std::function<bool(const TMemRecord &)> &Match);
+    // How many records have been freed so far (deleted, emptied, closed). Whoever keeps bookmarks
+    // and sees the same number as before knows that every record it holds is still alive.
+    quint64 RecordsFreed() const { return FRecordsFreed; }
 
     // The active record's values of "A;B": one QVariant for one name, else a QVariantList.
     QVariant FieldValues(const QString &FieldNames) const;
@@ -187,6 +192,15 @@ private:
     std::vector<TField *> FieldList(const QString &FieldNames) const;
 
     TMemRecord *ViewAt(int Index) const;
+    // Order keys: every stored record carries one, rising along the storage order, so that the
+    // place of a record in the storage, or in the view (which keeps the storage order), is found
+    // by a binary search. Deleting keeps the keys in order; an insert takes a key between its
+    // neighbours' and spreads the keys of a few neighbours when there is no room between them.
+    void PlaceOrderKey(int StorageIndex);
+    void SpreadOrderKeys(int StorageIndex);
+    void RenumberOrderKeys();
+    int StorageIndexOf(const TMemRecord *Rec) const;
+    static bool OrderKeyBefore(const TMemRecord *Rec, quint64 Key);
     bool Accept(TMemRecord *Rec);
     void SetView(std::vector<TMemRecord *> View, bool Separate);
     void InsertIntoView(TMemRecord *Rec, int StorageIndex, int ViewIndex);
@@ -204,6 +218,7 @@ private:
     bool FSeparateView = false;
     std::unordered_set<const TMemRecord *> FLive; // every stored record, to check pointers safely
     qint64 FIndexBase = 0; // see TMemRecord::FIndexHint
+    quint64 FRecordsFreed = 0;
 
     int FCurrent = -1;
     bool FBof = true;

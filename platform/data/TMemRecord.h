@@ -40,5 +40,6 @@ private:
     quint32 FVersion = 0;
     bool FInView = false;          // in the data set's current view
     mutable qint64 FIndexHint = 0; // view index plus the data set's index base when last seen
+    quint64 FOrderKey = 0;         // rises along the storage order (see TDataSet::PlaceOrderKey)
     std::vector<QVariant> FValues;
 };

@@ -23,8 +23,31 @@ const TDataSet *TBookmarkList::ActiveDataSet() const
     return G && G->DataLinkActive() ? G->DataSet() : nullptr;
 }
 
+void TBookmarkList::DropFreed() const
+{
+    const TDataGrid *G = Grid();
+    const TDataSet *DS = G ? G->DataSet() : nullptr;
+    if (!DS || (DS == FSeenDataSet && DS->RecordsFreed() == FSeenFreed))
+        return;
+    FSeenDataSet = DS;
+    FSeenFreed = DS->RecordsFreed();
+    const qsizetype Before = FStored.size();
+    FStored.removeIf([this, DS](const TBookmark &B) {
+        if (DS->RecordOf(B))
+            return false;
+        FSet.remove(B);
+        return true;
+    });
+    if (FStored.size() == Before)
+        return;
+    FDirty = true;
+    if (FStored.isEmpty() && FOwner->FKind == gstRecordBookmarks)
+        FOwner->FKind = gstNon;
+}
+
 void TBookmarkList::Rebuild() const
 {
+    DropFreed();
     if (!FDirty)
         return;
     FDirty = false;

@@ -13,6 +13,7 @@ TDBGridSelection::TDBGridSelection(TDataGrid *Grid)
 
 TDBGridSelectionType TDBGridSelection::SelectionType() const
 {
+    FRows.DropFreed();
     return FKind;
 }
 
@@ -41,6 +42,7 @@ void TDBGridSelection::Changed()
 
 void TDBGridSelection::RowsChanged()
 {
+    FRows.DropFreed();
     const bool HasRows = !FRows.FStored.isEmpty();
     if (HasRows && FKind != gstRecordBookmarks) {
         FColumns.clear();
@@ -90,7 +92,7 @@ void TDBGridSelection::AssignAsBaseRef(const TDBGridSelection &Source)
     if (&Source == this)
         return;
     ClearData();
-    FKind = Source.FKind;
+    FKind = Source.SelectionType();
     switch (FKind) {
     case gstRecordBookmarks:
         // Rows are kept as record identities, which only a memory table offers to filters; a
@@ -111,7 +113,7 @@ void TDBGridSelection::AssignAsBaseRef(const TDBGridSelection &Source)
 
 bool TDBGridSelection::IsCellSelected(int Row, const TColumn *Column) const
 {
-    switch (FKind) {
+    switch (SelectionType()) {
     case gstAll:
         return true;
     case gstNon:

@@ -68,7 +68,7 @@ private:
     void Changed();
 
     TDataGrid *FGrid;
-    TDBGridSelectionType FKind = gstNon;
+    mutable TDBGridSelectionType FKind = gstNon; // see TBookmarkList::DropFreed
     TBookmarkList FRows;
     QList<QPointer<TColumn>> FColumns;
     TDBGridSelectionRect FRect;

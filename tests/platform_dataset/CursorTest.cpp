@@ -143,6 +143,23 @@ TEST(Cursor, NavigationFlags)
     EXPECT_EQ(T.RecNo(), 3);
 }
 
+TEST(Cursor, RecNoOutsideTheRowsAndLastOnAnEmptyTable)
+{
+    TTable T;
+    T.Last();
+    EXPECT_TRUE(T.Bof());
+    EXPECT_TRUE(T.Eof());
+    EXPECT_EQ(T.RecNo(), 0);
+    T.SetRecNo(3);
+    EXPECT_EQ(T.RecNo(), 0);
+    T.Fill({"A", "B", "C"});
+    T.SetRecNo(100);
+    EXPECT_EQ(T.RecNo(), 3);
+    EXPECT_EQ(T.Current(), QStringLiteral("C"));
+    T.SetRecNo(-5);
+    EXPECT_EQ(T.Current(), QStringLiteral("A"));
+}
+
 TEST(Cursor, EditPostAndCancel)
 {
     TTable T;

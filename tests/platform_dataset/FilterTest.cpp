@@ -186,6 +186,23 @@ TEST(Filter, InsertsAtOneRowKeepTheirOrderWhenTheFilterHidesSome)
     EXPECT_EQ(T.View(), QStringLiteral("e,d,xc,b,xg,f,xa,xold,yold"));
 }
 
+// An appended row that the filter hides stays at the end; it must not pull the next insert at the
+// cursor there (the view showed that row at the cursor until the filter next changed).
+TEST(Filter, AHiddenAppendDoesNotLeadTheNextInsert)
+{
+    TTable T;
+    T.Fill({"xa", "xb"});
+    TKeywordFilter K{QStringLiteral("x"), {}, nullptr};
+    T.AddExtraFilter(QString(), K.Event(), true);
+    T.First();
+    T.AppendRecord({QStringLiteral("hidden")});
+    T.InsertRecord({QStringLiteral("xc")});
+    EXPECT_EQ(T.View(), QStringLiteral("xc,xa,xb"));
+    T.RefreshExtraFilter(T.ExtraFilter(0), QString(), K.Event());
+    EXPECT_EQ(T.View(), QStringLiteral("xc,xa,xb"));
+    EXPECT_EQ(T.IndexOfRecord(T.CurrentRecord()), 0);
+}
+
 TEST(Filter, AFilterThatRaisesLeavesTheViewAsItWas)
 {
     TTable T;

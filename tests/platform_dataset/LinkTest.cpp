@@ -90,6 +90,47 @@ TEST(Link, NotificationsTellWhatChanged)
     }
 }
 
+// A grid that still thinks a record is being edited shows the edit mark and keeps its editor.
+TEST(Link, SeesTheEndOfEditing)
+{
+    struct TCase
+    {
+        const char *Label;
+        std::function<void(TTable &)> Action;
+        bool Editing;
+    };
+    const TCase Cases[] = {
+        {"the edited record deleted", [](TTable &T) { T.Edit(); T.Delete(); }, false},
+        {"the edited record deleted while disabled",
+         [](TTable &T) { T.Edit(); T.DisableControls(); T.Delete(); T.EnableControls(); }, false},
+        {"posted while disabled", [](TTable &T) { T.Edit(); T.DisableControls(); T.Post(); T.EnableControls(); }, false},
+        {"edit begun while disabled", [](TTable &T) { T.DisableControls(); T.Edit(); T.EnableControls(); }, true},
+        {"insert begun and posted while disabled",
+         [](TTable &T) { T.DisableControls(); T.Insert(); T.Post(); T.EnableControls(); }, false},
+        {"cancelled while disabled, nested",
+         [](TTable &T) {
+             T.Edit();
+             T.DisableControls();
+             T.DisableControls();
+             T.Cancel();
+             T.EnableControls();
+             T.EnableControls();
+         },
+         false},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Label);
+        TTable T;
+        T.Fill({"A", "B"});
+        TDataSource Source(&T);
+        TRecordingLink Link;
+        Link.SetDataSource(&Source);
+        C.Action(T);
+        EXPECT_EQ(Link.Editing(), C.Editing);
+        EXPECT_EQ(Link.Editing(), T.State() == TDataSetState::dsEdit || T.State() == TDataSetState::dsInsert);
+    }
+}
+
 TEST(Link, DataSourceStateAndDetaching)
 {
     TDataSource Source;

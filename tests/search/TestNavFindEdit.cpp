@@ -22,6 +22,28 @@ struct BoxFixture : SearchFixture
     }
 };
 
+// Collects the regions painted in a widget.
+class PaintRecorder : public QObject
+{
+public:
+    PaintRecorder(QWidget *Widget, QRegion &Painted)
+        : FPainted(Painted)
+    {
+        Widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            FPainted += static_cast<QPaintEvent *>(Event)->region();
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QRegion &FPainted;
+};
+
 } // namespace
 
 class TestNavFindEdit : public QObject
@@ -157,6 +179,51 @@ private slots:
         QTEST(F.CurrentName(), "Current");
         QCOMPARE(F.Box()->Items().Count(), FilterEnabled ? 1 : 0);
         QVERIFY(F.Grid->SearchEditorMode());
+    }
+
+    // "e" is in three rows (beta, delta, and eve's row): next and previous go different ways.
+    void enterAndShiftEnterStepThroughThreeMatches()
+    {
+        BoxFixture F(false, false);
+        QTest::keyClicks(F.Box(), "e");
+        QCOMPARE(F.CurrentName(), QString("beta"));
+        const struct
+        {
+            Qt::KeyboardModifiers Modifiers;
+            const char *Current;
+        } Steps[] = {
+            {Qt::NoModifier, "delta"},
+            {Qt::ShiftModifier, "beta"},
+            {Qt::ShiftModifier, "a b"}, // round from the first match to the last
+            {Qt::NoModifier, "beta"},   // and from the last to the first
+            {Qt::NoModifier, "delta"},
+        };
+        for (const auto &Step : Steps) {
+            QTest::keyClick(F.Box(), Qt::Key_Return, Step.Modifiers);
+            QCOMPARE(F.CurrentName(), QString(Step.Current));
+        }
+        QCOMPARE(F.Grid->FilterObj(), nullptr);
+    }
+
+    // The cells highlight the searching text, so a change of it that filters nothing and moves
+    // no row still repaints them all.
+    void textChangeThatDoesNotFilterRepaintsTheCells()
+    {
+        BoxFixture F;
+        QTest::keyClicks(F.Box(), "alpha");
+        QCOMPARE(F.Names(), QStringList{"alpha"});
+        QRegion Painted;
+        PaintRecorder Recorder(F.Grid->viewport(), Painted);
+        QTRY_VERIFY(!F.Grid->viewport()->visibleRegion().isEmpty());
+        QCoreApplication::processEvents();
+        Painted = QRegion();
+        QTest::keyClick(F.Box(), Qt::Key_Space); // finds nothing, filters nothing, moves no row
+        QCOMPARE(F.Box()->Text(), QString("alpha "));
+        QCOMPARE(F.Names(), QStringList{"alpha"});
+        // The grid's empty area below its one row is part of what shows the cells.
+        const QRect Whole = F.Grid->viewport()->rect();
+        QTRY_VERIFY(Painted.contains(Whole.center()));
+        QVERIFY(Painted.contains(QPoint(Whole.right() - 1, Whole.bottom() - 1)));
     }
 
     void enterOnAnEmptyBoxAppliesTheEmptyKey()

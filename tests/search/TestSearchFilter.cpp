@@ -4,6 +4,7 @@
 #include "platform/widgets/TDBGridSumList.h"
 #include "platform/data/TMemRecord.h"
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -25,6 +26,21 @@ struct RejectPhoto
         Accept = DataSet.FieldByName("Name")->AsString() != "photo.jpg";
     }
 };
+
+// Rows "row000", "row001", ... with the owner that Owner gives each number.
+QList<QStringList> NumberedRows(int Count, const std::function<const char *(int)> &Owner)
+{
+    QList<QStringList> Rows;
+    for (int I = 0; I < Count; ++I)
+        Rows << QStringList{QString("row%1").arg(I, 3, 10, QChar('0')), Owner(I), "", ""};
+    return Rows;
+}
+
+// The middle of a row on the screen, in the grid's viewport.
+QPoint RowCentre(const SearchFixture &F, int Row)
+{
+    return QPoint(F.Grid->columnViewportPosition(0) + 5, F.Grid->rowViewportPosition(Row) + F.Grid->RowHeight() / 2);
+}
 
 } // namespace
 
@@ -82,8 +98,129 @@ private slots:
     {
         SearchFixture F(Files, true);
         F.Grid->SelectedRows().SetCurrentRowSelected(true);
+        F.GoTo("rep");
+        F.Grid->SelectedRows().SetCurrentRowSelected(true);
         F.Grid->ApplySearchFilter("o");
         QCOMPARE(F.Names(), QStringList{});
+    }
+
+    // A plain click or an arrow key selects the row it makes current; that one row is no choice of
+    // the user's, so the first keystroke searches every row and the selection stays.
+    void oneSelectedRowDoesNotNarrowTheSearch_data()
+    {
+        QTest::addColumn<bool>("ByKey");
+        QTest::addColumn<bool>("Plain");
+        QTest::newRow("plain click") << false << false;
+        QTest::newRow("arrow key") << true << false;
+        QTest::newRow("plain click, plain data set") << false << true;
+    }
+    void oneSelectedRowDoesNotNarrowTheSearch()
+    {
+        QFETCH(bool, ByKey);
+        QFETCH(bool, Plain);
+        SearchFixture F(Files, Plain);
+        F.Grid->setFocus();
+        if (ByKey)
+            QTest::keyClick(F.Grid, Qt::Key_Down);
+        else
+            QTest::mouseClick(F.Grid->viewport(), Qt::LeftButton, {}, RowCentre(F, 1));
+        QCOMPARE(F.CurrentName(), QString("photo.jpg"));
+        QCOMPARE(F.Grid->SelectedRows().Count(), 1);
+
+        // The find, too, looks at every row: "rep" is first found in Report.pdf, not in the row.
+        F.Panel()->SetSearchingText("rep");
+        QCOMPARE(F.CurrentName(), QString("Report.pdf"));
+        F.Grid->ApplySearchFilter("rep");
+        QCOMPARE(F.Names(), (QStringList{"Report.pdf", "rep"}));
+        QCOMPARE(F.Grid->Selection().SelectionType(), gstRecordBookmarks);
+        QCOMPARE(F.Grid->SearchFilterSelection().SelectionType(), gstNon);
+        F.Grid->CancelSearchFilter();
+        QCOMPARE(F.Grid->SelectedRows().Count(), 1);
+        QCOMPARE(F.Table->FieldByName("Name")->ValueOf(F.Table->RecordOf(F.Grid->SelectedRows()[0])).toString(),
+                 QString("photo.jpg"));
+    }
+
+    // Two or more selected rows narrow the find as they narrow the filter.
+    void twoSelectedRowsNarrowTheFind()
+    {
+        SearchFixture F(Files);
+        QTest::mouseClick(F.Grid->viewport(), Qt::LeftButton, {}, RowCentre(F, 1));
+        QTest::mouseClick(F.Grid->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(F, 3));
+        QCOMPARE(F.Grid->SelectedRows().Count(), 2);
+        F.Panel()->SetSearchingText("o");
+        QCOMPARE(F.CurrentName(), QString("photo.jpg")); // Report.pdf is outside the selection
+    }
+
+    // The rows a selection held are gone when the table is emptied; the next keyword must not be
+    // narrowed to them (which showed no row at all).
+    void deletedSelectedRowsLeaveTheSelection_data()
+    {
+        QTest::addColumn<QString>("How");
+        QTest::newRow("emptied") << "empty";
+        QTest::newRow("deleted one by one") << "walk";
+        QTest::newRow("deleted in one batch") << "batch";
+    }
+    void deletedSelectedRowsLeaveTheSelection()
+    {
+        QFETCH(QString, How);
+        SearchFixture F(Files);
+        QTest::mouseClick(F.Grid->viewport(), Qt::LeftButton, {}, RowCentre(F, 1));
+        QTest::mouseClick(F.Grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, RowCentre(F, 2));
+        QCOMPARE(F.Grid->SelectedRows().Count(), 2);
+        const auto Selected = [&F](const TMemRecord &R) {
+            return F.Grid->SelectedRows().ContainsRecord(&R);
+        };
+        if (How == "empty") {
+            F.Table->EmptyTable();
+        } else if (How == "walk") {
+            for (F.Table->First(); !F.Table->Eof();) {
+                if (Selected(*F.Table->CurrentRecord()))
+                    F.Table->Delete();
+                else
+                    F.Table->Next();
+            }
+        } else {
+            QCOMPARE(F.Table->DeleteRecords(Selected), 2);
+        }
+        QCOMPARE(F.Grid->Selection().SelectionType(), gstNon);
+        QCOMPARE(F.Grid->SelectedRows().Count(), 0);
+        F.Table->AppendRecord({"report", "", "", ""});
+        F.Grid->ApplySearchFilter("rep");
+        QVERIFY(F.Names().contains("report"));
+        QCOMPARE(F.Grid->SearchFilterSelection().SelectionType(), gstNon);
+    }
+
+    // Filtering on typing reads ahead in the order of the last keystroke's pass; rows deleted
+    // since must not be read (a memory checker sees it; the rows must come out right anyway).
+    void keystrokeAfterDeletesReadsOnlyLiveRows()
+    {
+        SearchFixture F(NumberedRows(200, [](int I) { return I % 2 ? "odd" : "even"; }));
+        F.Grid->ApplySearchFilter("o");
+        F.Grid->ApplySearchFilter("od");
+        QCOMPARE(F.Names().size(), 100);
+        F.Grid->CancelSearchFilter();
+        // The rows at the end go; the ones before them are met in the same order as before.
+        QCOMPARE(F.Table->DeleteRecords([](const TMemRecord &R) { return R.Value(0).toString() >= "row150"; }), 50);
+        F.Grid->ApplySearchFilter("odd");
+        QCOMPARE(F.Names().size(), 75);
+        F.Grid->CancelSearchFilter();
+        F.Table->Last();
+        for (int I = 0; I < 50; ++I)
+            F.Table->Delete();
+        F.Grid->ApplySearchFilter("od");
+        QCOMPARE(F.Names().size(), 50);
+    }
+
+    // The same with one row, the way the program meets it: click the row, "清空", list a row, type.
+    void firstKeywordAfterTheClickedRowWasEmptied()
+    {
+        SearchFixture F({{"old", "", "", ""}});
+        QTest::mouseClick(F.Grid->viewport(), Qt::LeftButton, {}, RowCentre(F, 0));
+        F.Table->EmptyTable();
+        QCOMPARE(F.Grid->Selection().SelectionType(), gstNon);
+        F.Table->AppendRecord({"report", "", "", ""});
+        F.Grid->ApplySearchFilter("rep");
+        QCOMPARE(F.Names(), QStringList{"report"});
     }
 
     void columnsSelectionLimitsTheSearch()
@@ -159,10 +296,7 @@ private slots:
 
     void cancelKeepsTheCurrentRecordOnItsScreenLine()
     {
-        QList<QStringList> Rows;
-        for (int I = 0; I < 300; ++I)
-            Rows << QStringList{QString("row%1").arg(I, 3, 10, QChar('0')), I % 3 ? "x" : "match", "", ""};
-        SearchFixture F(Rows);
+        SearchFixture F(NumberedRows(300, [](int I) { return I % 3 ? "x" : "match"; }));
         F.Grid->ApplySearchFilter("match");
         QCOMPARE(F.Names().size(), 100);
         F.GoTo("row150");
