@@ -2,7 +2,8 @@
 # Installs the Debian packages that Tolvane needs to build, test and run; installs only what is missing.
 set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libcurl4-openssl-dev libicu-dev
-          nlohmann-json3-dev libgtest-dev cmake g++ make xvfb xauth fonts-wqy-microhei python3
+          nlohmann-json3-dev libgtest-dev cmake g++ make xvfb xauth fonts-wqy-microhei
+          fonts-noto-color-emoji python3
           curl)
 # `bash scripts/setup.sh --fuzz` adds clang and its libFuzzer runtime (tests/fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

@@ -93,7 +93,9 @@ void FillTables(TFrmMain &Form, const FakeGroupSpace &Space)
 bool Save(TFrmMain &Form, const QString &Dir, const QString &Name)
 {
     const QString Path = QDir(Dir).filePath(Name);
-    const bool Saved = Form.grab().save(Path);
+    // What the screen shows, not a fresh rendering: a grid that holds its layout during a run
+    // paints nothing new, and the screen keeps what it painted last.
+    const bool Saved = Form.screen()->grabWindow(Form.winId()).save(Path);
     std::fprintf(stderr, "%s %s\n", Saved ? "saved" : "could not save", qPrintable(Path));
     return Saved;
 }
