@@ -678,42 +678,41 @@ qsizetype TDataSet::DeleteRecords(const std::function<bool(const TMemRecord &)> 
         Error(QStringLiteral("Dataset not in browse mode"));
     std::vector<char> Doomed(FRecords.size());
     qsizetype Deleted = 0;
-    for (size_t I = 0; I < FRecords.size(); ++I) {
-        Doomed[I] = Match(*FRecords[I]) ? 1 : 0;
-        Deleted += Doomed[I];
+    auto D = Doomed.begin();
+    for (const TMemRecord *R : FRecords) {
+        *D = Match(*R) ? 1 : 0;
+        Deleted += *D++;
     }
     const int Old = FCurrent;
     if (Deleted > 0) {
         FHiddenInsert = nullptr;
-        FIndexBase = 0;
-        // One pass over each list: the view first, while every record is still there to be
-        // looked at (a doomed record is marked as out of the view), then the storage.
-        for (size_t I = 0; I < FRecords.size(); ++I) {
-            if (Doomed[I])
-                FRecords[I]->FInView = false;
-        }
+        // The lists are compacted by looking at pointers and marks only: a pass that reads or
+        // writes every record costs a cache miss per row. So the index hints stay as they are:
+        // the rows before the first deleted one keep right ones, and IndexOfRecord checks a hint
+        // before it uses it and mends a wrong one.
         if (FSeparateView) {
-            size_t Kept = 0;
-            for (TMemRecord *R : FView) {
-                if (!R->FInView)
+            // The view is a subsequence of the storage in the same order.
+            auto Out = FView.begin();
+            auto In = FView.begin();
+            D = Doomed.begin();
+            for (auto S = FRecords.begin(); S != FRecords.end() && In != FView.end(); ++S, ++D) {
+                if (*S != *In)
                     continue;
-                R->FIndexHint = static_cast<qint64>(Kept);
-                FView[Kept++] = R;
+                if (!*D)
+                    *Out++ = *In;
+                ++In;
             }
-            FView.resize(Kept);
+            FView.erase(Out, FView.end());
         }
-        size_t Kept = 0;
-        for (size_t I = 0; I < FRecords.size(); ++I) {
-            TMemRecord *R = FRecords[I];
-            if (Doomed[I]) {
-                FreeRecord(R);
-                continue;
-            }
-            if (!FSeparateView)
-                R->FIndexHint = static_cast<qint64>(Kept);
-            FRecords[Kept++] = R;
+        auto Out = FRecords.begin();
+        D = Doomed.begin();
+        for (auto S = FRecords.begin(); S != FRecords.end(); ++S, ++D) {
+            if (*D)
+                FreeRecord(*S);
+            else
+                *Out++ = *S;
         }
-        FRecords.erase(FRecords.begin() + static_cast<qsizetype>(Kept), FRecords.end());
+        FRecords.erase(Out, FRecords.end());
         FRecordsFreed += static_cast<quint64>(Deleted);
     }
     // Where the walk leaves the cursor: on the last row, past the end.
