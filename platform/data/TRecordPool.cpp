@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -11,11 +10,6 @@ namespace {
 // Large enough that per-block costs vanish, small enough that a table of a few rows stays small.
 constexpr size_t BlockBytes = 64 * 1024;
 constexpr size_t SlotAlign = alignof(std::max_align_t);
-
-bool AddressLess(const void *A, const void *B)
-{
-    return std::less<const void *>()(A, B);
-}
 
 } // namespace
 
@@ -47,9 +41,10 @@ void *TRecordPool::Allocate()
             Block.Used.assign(Slots, false);
             FFresh = Block.Memory.get();
             FFreshLeft = Slots;
-            const auto At = std::upper_bound(FBlocks.begin(), FBlocks.end(), FFresh,
-                                             [](const std::byte *P, const TBlock &B) { return AddressLess(P, B.Memory.get()); });
-            FBlocks.insert(At, std::move(Block));
+            const auto Start = reinterpret_cast<std::uintptr_t>(FFresh);
+            const auto At = std::upper_bound(FStarts.begin(), FStarts.end(), Start);
+            FBlocks.insert(FBlocks.begin() + (At - FStarts.begin()), std::move(Block));
+            FStarts.insert(At, Start);
         }
         Slot = FFresh;
         FFresh += FSlotSize;
@@ -82,6 +77,8 @@ void TRecordPool::Clear()
 {
     FBlocks.clear();
     FBlocks.shrink_to_fit();
+    FStarts.clear();
+    FStarts.shrink_to_fit();
     FSpare.clear();
     FSpare.shrink_to_fit();
     FFree = nullptr;
@@ -97,6 +94,7 @@ void TRecordPool::Recycle()
             FSpare.push_back(std::move(Block));
     }
     FBlocks.clear();
+    FStarts.clear();
     FFree = nullptr;
     FFresh = nullptr;
     FFreshLeft = 0;
@@ -107,15 +105,15 @@ const TRecordPool::TBlock *TRecordPool::BlockOf(const void *P, size_t &SlotIndex
     if (!P || FBlocks.empty())
         return nullptr;
     // The last block that starts at or before P.
-    auto At = std::upper_bound(FBlocks.begin(), FBlocks.end(), P,
-                               [](const void *Q, const TBlock &B) { return AddressLess(Q, B.Memory.get()); });
-    if (At == FBlocks.begin())
+    const auto Address = reinterpret_cast<std::uintptr_t>(P);
+    const auto At = std::upper_bound(FStarts.begin(), FStarts.end(), Address);
+    if (At == FStarts.begin())
         return nullptr;
-    --At;
-    const auto Start = reinterpret_cast<std::uintptr_t>(At->Memory.get());
-    const auto Offset = reinterpret_cast<std::uintptr_t>(P) - Start;
-    if (Offset % FSlotSize != 0 || Offset / FSlotSize >= At->Used.size())
+    const size_t Index = static_cast<size_t>(At - FStarts.begin()) - 1;
+    const TBlock &Block = FBlocks[Index];
+    const auto Offset = Address - FStarts[Index];
+    if (Offset % FSlotSize != 0 || Offset / FSlotSize >= Block.Used.size())
         return nullptr;
     SlotIndex = Offset / FSlotSize;
-    return &*At;
+    return &Block;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,7 @@ private:
 
     size_t FSlotSize = sizeof(TFreeSlot);
     std::vector<TBlock> FBlocks; // sorted by address, for BlockOf
+    std::vector<std::uintptr_t> FStarts; // FBlocks' addresses, packed for the search in BlockOf
     std::vector<TBlock> FSpare;  // recycled blocks, none of their slots in use
     TFreeSlot *FFree = nullptr;  // released slots
     std::byte *FFresh = nullptr; // the never-used rest of the newest block
