@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <new>
 
 namespace {
 
@@ -59,7 +61,7 @@ TDataSet::TDataSet() = default;
 TDataSet::~TDataSet()
 {
     BeginDestroy();
-    FreeAllRecords();
+    FreeAllRecords(false);
 }
 
 void TDataSet::BeginDestroy()
@@ -184,7 +186,7 @@ void TDataSet::Close()
         return;
     CheckNotFiltering();
     FBuffer.clear();
-    FreeAllRecords();
+    FreeAllRecords(false);
     FState = TDataSetState::dsInactive;
     FCurrent = -1;
     FBof = FEof = true;
@@ -311,18 +313,46 @@ void TDataSet::SortStorage(const std::function<bool(const TMemRecord *, const TM
     DataEvent(TDataEvent::deDataSetChange);
 }
 
-void TDataSet::FreeAllRecords()
+void TDataSet::FreeAllRecords(bool KeepMemory)
 {
     FRecordsFreed += FRecords.size();
+    // The pool gives its blocks back whole: only the values need their destructors.
     for (TMemRecord *R : FRecords)
-        delete R;
+        R->~TMemRecord();
+    if (KeepMemory)
+        FPool.Recycle();
+    else
+        FPool.Clear();
     FRecords.clear();
     FRecords.shrink_to_fit();
     FView.clear();
     FView.shrink_to_fit();
-    FLive.clear();
     FIndexBase = 0;
     FHiddenInsert = nullptr;
+}
+
+TMemRecord *TDataSet::NewRecord()
+{
+    if (!FPool.HasBlocks())
+        FPool.SetSlotSize(TMemRecord::SlotSize(FBuffer.size()));
+    if (TMemRecord::SlotSize(FBuffer.size()) > FPool.SlotSize())
+        Error(QStringLiteral("Record of %1 values does not fit the table's records").arg(FBuffer.size()));
+    void *Slot = FPool.Allocate();
+    auto *Rec = new (Slot) TMemRecord(NextRecordId(), FBuffer.data(), static_cast<int>(FBuffer.size()));
+    FBuffer.clear();
+    return Rec;
+}
+
+void TDataSet::FreeRecord(TMemRecord *Rec)
+{
+    Rec->~TMemRecord();
+    FPool.Release(Rec);
+}
+
+bool TDataSet::IsStored(const TMemRecord *Rec) const
+{
+    // A slot in use holds a constructed record, so its flag may be read.
+    return FPool.InUse(Rec) && Rec->FStored;
 }
 
 // ---- Cursor
@@ -438,7 +468,7 @@ void TDataSet::Edit()
         return;
     }
     const TMemRecord *Rec = ViewAt(FCurrent);
-    FBuffer.assign(Rec->FValues.begin(), Rec->FValues.end());
+    FBuffer.assign(Rec->Values(), Rec->Values() + Rec->ValueCount());
     SetState(TDataSetState::dsEdit);
 }
 
@@ -450,7 +480,9 @@ void TDataSet::Post()
     if (FState == TDataSetState::dsEdit) {
         FHiddenInsert = nullptr;
         TMemRecord *Rec = ViewAt(FCurrent);
-        Rec->FValues.swap(FBuffer);
+        QVariant *Stored = Rec->Values();
+        for (int I = 0; I < Rec->ValueCount(); ++I)
+            Stored[I].swap(FBuffer[static_cast<size_t>(I)]);
         FBuffer.clear();
         ++Rec->FVersion;
         Rec->Cache.reset();
@@ -470,15 +502,14 @@ void TDataSet::Post()
     if (FState != TDataSetState::dsInsert)
         Error(QStringLiteral("Dataset not in edit or insert mode"));
 
-    std::unique_ptr<TMemRecord> Owned(new TMemRecord(NextRecordId(), std::move(FBuffer)));
-    FBuffer.clear();
-    TMemRecord *Rec = Owned.get();
+    TMemRecord *Rec = NewRecord();
     bool Accepted = true;
     try {
         Accepted = !Filtering || Accept(Rec);
     } catch (...) {
         // The insert stays pending, with its values, as if Post had not been called.
-        FBuffer = std::move(Rec->FValues);
+        FBuffer.assign(std::make_move_iterator(Rec->Values()), std::make_move_iterator(Rec->Values() + Rec->ValueCount()));
+        FreeRecord(Rec);
         throw;
     }
     // A new record goes before the current one; after an insert that the filters hid, before
@@ -495,8 +526,14 @@ void TDataSet::Post()
         StorageIndex = FCurrent;
     else
         StorageIndex = StorageIndexOf(Before);
-    FLive.insert(Rec);
-    FRecords.insert(FRecords.begin() + StorageIndex, Owned.release());
+    try {
+        FRecords.insert(FRecords.begin() + StorageIndex, Rec);
+    } catch (...) {
+        FBuffer.assign(std::make_move_iterator(Rec->Values()), std::make_move_iterator(Rec->Values() + Rec->ValueCount()));
+        FreeRecord(Rec);
+        throw;
+    }
+    Rec->FStored = true;
     PlaceOrderKey(StorageIndex);
     FState = TDataSetState::dsBrowse;
     // Only an insert at the cursor leads the next one; a hidden append stays at the end.
@@ -580,8 +617,7 @@ void TDataSet::Delete()
     TMemRecord *Rec = ViewAt(Index);
     FRecords.erase(FRecords.begin() + (FSeparateView ? StorageIndexOf(Rec) : Index));
     RemoveFromView(Index, Rec);
-    FLive.erase(Rec);
-    delete Rec;
+    FreeRecord(Rec);
     ++FRecordsFreed;
 
     DataEvent(TDataEvent::deRowRemoved, Index);
@@ -626,7 +662,7 @@ void TDataSet::EmptyTable()
     FBuffer.clear();
     const bool StateChanged = FState != TDataSetState::dsBrowse;
     FState = TDataSetState::dsBrowse;
-    FreeAllRecords();
+    FreeAllRecords(true);
     FCurrent = -1;
     FBof = FEof = true;
     if (StateChanged)
@@ -642,43 +678,41 @@ qsizetype TDataSet::DeleteRecords(const std::function<bool(const TMemRecord &)> 
         Error(QStringLiteral("Dataset not in browse mode"));
     std::vector<char> Doomed(FRecords.size());
     qsizetype Deleted = 0;
-    for (size_t I = 0; I < FRecords.size(); ++I) {
-        Doomed[I] = Match(*FRecords[I]) ? 1 : 0;
-        Deleted += Doomed[I];
+    auto D = Doomed.begin();
+    for (const TMemRecord *R : FRecords) {
+        *D = Match(*R) ? 1 : 0;
+        Deleted += *D++;
     }
     const int Old = FCurrent;
     if (Deleted > 0) {
         FHiddenInsert = nullptr;
-        FIndexBase = 0;
-        // One pass over each list: the view first, while every record is still there to be
-        // looked at (a doomed record is marked as out of the view), then the storage.
-        for (size_t I = 0; I < FRecords.size(); ++I) {
-            if (Doomed[I])
-                FRecords[I]->FInView = false;
-        }
+        // The lists are compacted by looking at pointers and marks only: a pass that reads or
+        // writes every record costs a cache miss per row. So the index hints stay as they are:
+        // the rows before the first deleted one keep right ones, and IndexOfRecord checks a hint
+        // before it uses it and mends a wrong one.
         if (FSeparateView) {
-            size_t Kept = 0;
-            for (TMemRecord *R : FView) {
-                if (!R->FInView)
+            // The view is a subsequence of the storage in the same order.
+            auto Out = FView.begin();
+            auto In = FView.begin();
+            D = Doomed.begin();
+            for (auto S = FRecords.begin(); S != FRecords.end() && In != FView.end(); ++S, ++D) {
+                if (*S != *In)
                     continue;
-                R->FIndexHint = static_cast<qint64>(Kept);
-                FView[Kept++] = R;
+                if (!*D)
+                    *Out++ = *In;
+                ++In;
             }
-            FView.resize(Kept);
+            FView.erase(Out, FView.end());
         }
-        size_t Kept = 0;
-        for (size_t I = 0; I < FRecords.size(); ++I) {
-            TMemRecord *R = FRecords[I];
-            if (Doomed[I]) {
-                FLive.erase(R);
-                delete R;
-                continue;
-            }
-            if (!FSeparateView)
-                R->FIndexHint = static_cast<qint64>(Kept);
-            FRecords[Kept++] = R;
+        auto Out = FRecords.begin();
+        D = Doomed.begin();
+        for (auto S = FRecords.begin(); S != FRecords.end(); ++S, ++D) {
+            if (*D)
+                FreeRecord(*S);
+            else
+                *Out++ = *S;
         }
-        FRecords.erase(FRecords.begin() + static_cast<qsizetype>(Kept), FRecords.end());
+        FRecords.erase(Out, FRecords.end());
         FRecordsFreed += static_cast<quint64>(Deleted);
     }
     // Where the walk leaves the cursor: on the last row, past the end.
@@ -790,7 +824,7 @@ const TMemRecord *TDataSet::RecordAt(int ViewIndex) const
 
 int TDataSet::IndexOfRecord(const TMemRecord *Rec) const
 {
-    if (!Rec || !FLive.count(Rec) || !Rec->FInView)
+    if (!Rec || !IsStored(Rec) || !Rec->FInView)
         return -1;
     // The hint stays right through inserts and deletes at the first row (the index base counts
     // them) and after the record; it is checked, never trusted.
@@ -926,7 +960,7 @@ TBookmark TDataSet::BookmarkOf(const TMemRecord *Rec) const
 
 const TMemRecord *TDataSet::RecordOf(const TBookmark &Bookmark) const
 {
-    if (Bookmark.IsNull() || !FLive.count(Bookmark.Rec) || Bookmark.Rec->Id() != Bookmark.Id)
+    if (Bookmark.IsNull() || !IsStored(Bookmark.Rec) || Bookmark.Rec->Id() != Bookmark.Id)
         return nullptr;
     return Bookmark.Rec;
 }

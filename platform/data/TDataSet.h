@@ -5,6 +5,7 @@
 #include "platform/data/TDataSetState.h"
 #include "platform/data/TFieldType.h"
 #include "platform/data/TFilterRecordEvent.h"
+#include "platform/data/TRecordPool.h"
 
 #include <QString>
 #include <QVariant>
@@ -13,7 +14,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class IMemTable;
@@ -205,7 +205,14 @@ private:
     void SetView(std::vector<TMemRecord *> View, bool Separate);
     void InsertIntoView(TMemRecord *Rec, int StorageIndex, int ViewIndex);
     void RemoveFromView(int ViewIndex, TMemRecord *Rec);
-    void FreeAllRecords();
+    // KeepMemory keeps the record pool's blocks for the records to come (emptying a table to
+    // fill it again); closing and destruction give them back.
+    void FreeAllRecords(bool KeepMemory);
+    // A record made of the edit buffer's values (the buffer is left empty) and its end.
+    TMemRecord *NewRecord();
+    void FreeRecord(TMemRecord *Rec);
+    // Rec is the address of a record in the storage; safe for any pointer.
+    bool IsStored(const TMemRecord *Rec) const;
     void SetState(TDataSetState State);
     void Scrolled(int OldCurrent);
 
@@ -216,7 +223,7 @@ private:
     std::deque<TMemRecord *> FRecords; // storage order; owned
     std::vector<TMemRecord *> FView; // the view when it is separate (FSeparateView)
     bool FSeparateView = false;
-    std::unordered_set<const TMemRecord *> FLive; // every stored record, to check pointers safely
+    TRecordPool FPool; // the records' memory; also tells a stored record's address from any other
     qint64 FIndexBase = 0; // see TMemRecord::FIndexHint
     quint64 FRecordsFreed = 0;
 

@@ -235,6 +235,41 @@ TEST(Cursor, BookmarksSurviveOtherDeletesAndDieWithTheirRecord)
     T.EmptyTable();
     EXPECT_FALSE(T.BookmarkValid(Marks[1]));
     EXPECT_TRUE(T.GetBookmark().IsNull());
+
+    // Refilled after emptying, the table reuses the old records' memory: the old bookmarks
+    // still find nothing, the new ones their rows.
+    T.Fill({"E", "F", "G", "H"});
+    for (const TBookmark &Mark : Marks) {
+        EXPECT_FALSE(T.BookmarkValid(Mark));
+        EXPECT_EQ(T.RecordOf(Mark), nullptr);
+    }
+    T.Last();
+    const TBookmark H = T.GetBookmark();
+    T.First();
+    ASSERT_TRUE(T.BookmarkValid(H));
+    T.GotoBookmark(H);
+    EXPECT_EQ(T.Current(), QStringLiteral("H"));
+}
+
+// A bookmark is checked without reading through its pointer unless that is a stored record:
+// one into the middle of a record or to memory elsewhere is simply invalid.
+TEST(Cursor, ABookmarkToAnAddressThatIsNoRecordIsInvalid)
+{
+    TTable T;
+    T.Fill({"A", "B"});
+    T.First();
+    const TBookmark A = T.GetBookmark();
+    const int Elsewhere = 0;
+    const TBookmark Forged[] = {
+            {reinterpret_cast<const TMemRecord *>(reinterpret_cast<const char *>(A.Rec) + 16), A.Id},
+            {reinterpret_cast<const TMemRecord *>(&Elsewhere), A.Id},
+    };
+    for (const TBookmark &Mark : Forged) {
+        EXPECT_FALSE(T.BookmarkValid(Mark));
+        EXPECT_EQ(T.RecordOf(Mark), nullptr);
+        EXPECT_EQ(T.IndexOfRecord(Mark.Rec), -1);
+    }
+    EXPECT_TRUE(T.BookmarkValid(A));
 }
 
 TEST(Cursor, EmptyTableKeepsStructureAndFilters)
