@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,13 +84,18 @@ void WireRecorder::ServeOne(int Socket)
         std::lock_guard lock(FMutex);
         FLastHead = head;
     }
-    // Read the body so that the client's send completes before the answer.
+    // Read the body so that the client's send completes before the answer. A caller's own
+    // Content-Length can announce a body that never comes (a GET sends none), so a pause of
+    // 200 ms ends the wait instead of holding both sides until the client's time-out.
     qsizetype bodyLength = 0;
     for (const QByteArray &line : head.split('\n'))
         if (line.toLower().startsWith("content-length:"))
             bodyLength = line.mid(15).trimmed().toLongLong();
     qsizetype have = received.size() - (headEnd + 4);
     while (have < bodyLength) {
+        pollfd readable{Socket, POLLIN, 0};
+        if (poll(&readable, 1, 200) <= 0)
+            break;
         const ssize_t n = recv(Socket, buffer, sizeof buffer, 0);
         if (n <= 0)
             return;

@@ -145,6 +145,9 @@ SEEDS = {
         "regression-cookie-adds-header": request("r", "a=1\r\nX-Evil: 1"),
         "regression-referer-ends-block": request("r\r\n\r\nX: y", "a=1", "agent"),
         "nul-in-raw-text": request("", "", "", "X-Token: a\0b"),
+        # Regression of the harness itself: a caller's Content-Length on a GET announces a body
+        # that never comes; the recorder must not wait for it.
+        "regression-content-length-on-a-get": request("", "", "", "content-length:18030"),
     },
 }
 
