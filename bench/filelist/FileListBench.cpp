@@ -130,6 +130,7 @@ public:
     void Run()
     {
         std::vector<qint64> List, ListBase, Untick, UntickBase, Clear, ClearBase, Http;
+        std::vector<qint64> UntickTable, ClearTable; // the same clicks, the repaint after them not timed
         int Layouts = 0;
         for (int Round = 0; Round < Rounds; ++Round) {
             FillFiles(-1);
@@ -156,6 +157,11 @@ public:
             }));
             UntickBase.push_back(UntickBaseline());
 
+            FillFiles((TableRows - GroupRows) / 2);
+            FillGroups(1, UntickedQun);
+            UntickTable.push_back(Nanoseconds([&] { FForm.ProcGroupFiles(false); }));
+            ShowRows();
+
             FillFiles(-1);
             FillGroups(TickedGroups, QString());
             Clear.push_back(Nanoseconds([&] {
@@ -163,6 +169,11 @@ public:
                 ShowRows();
             }));
             ClearBase.push_back(ClearBaseline());
+
+            FillFiles(-1);
+            FillGroups(TickedGroups, QString());
+            ClearTable.push_back(Nanoseconds([&] { FForm.BtnClearClick(); }));
+            ShowRows();
         }
 
         std::printf("%-58s %10s %12s %7s\n", "step (median of 5)", "window ms", "baseline ms", "ratio");
@@ -175,6 +186,12 @@ public:
         Line("listing: 10,000 items into 100,000 rows, text to shown", List, ListBase, 3);
         Line("untick: 10,000 rows in the middle of 100,000", Untick, UntickBase, 3);
         Line("clear: 100,000 file rows and 500 ticked groups", Clear, ClearBase, 3);
+        // For information: where the time of the two clicks goes (the repaint of the grids that
+        // the click disabled and enabled, and the allocator's tidying after the freed rows).
+        std::printf("%-58s %10.2f %12.2f %7.2f\n", "  untick, the click without the repaint after it",
+                    MedianMs(UntickTable), MedianMs(UntickBase), MedianMs(UntickTable) / MedianMs(UntickBase));
+        std::printf("%-58s %10.2f %12.2f %7.2f\n", "  clear, the click without the repaint after it",
+                    MedianMs(ClearTable), MedianMs(ClearBase), MedianMs(ClearTable) / MedianMs(ClearBase));
 
         std::vector<qint64> SizeCells, NumberCells, SizePaint, NumberPaint;
         CellCosts(SizeCells, NumberCells, SizePaint, NumberPaint);
