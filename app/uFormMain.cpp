@@ -494,17 +494,14 @@ void TFrmMain::LoadGroupList()
             const TJSONArray &Groups = GroupListArray(*Group, QStringLiteral("\"data.group\""));
             MemTable2.First();
             MemTable2.EmptyTable();
-            TDBGridSearchPanel *SearchPanel = DBGrid2->SearchPanel();
-            SearchPanel->SetSearchingText(QString());
-            SearchPanel->CancelSearchFilter();
+            ClearKeyword(DBGrid2);
             // Each row goes in before the one inserted just before it: the array's last item
             // ends on top and is the current row.
             for (int I = 0; I < Groups.Count(); ++I) {
                 const TJSONObject &Item =
                     GroupListObject(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
                 const QString GroupId = Item.Required(QStringLiteral("groupid")).Value();
-                const qint64 QunID = ReadInteger(GroupId, std::numeric_limits<qint64>::min(),
-                                                std::numeric_limits<qint64>::max());
+                const qint64 QunID = ReadInteger(GroupId);
                 const QString QunName = Item.Required(QStringLiteral("groupname")).Value();
                 MemTable2.InsertRecord({QunID, QunName, false,
                                         QunName + QLatin1Char('(') + GroupId + QLatin1Char(')')});
@@ -710,42 +707,32 @@ void TFrmMain::ListGroupFiles(const QString &Qun, const QString &Page)
     MemTable1.First();
     DBGrid1->setEnabled(false);
     DBGrid1->BeginLayout();
-    const auto EndSteps = [this] {
+    const auto EndSteps = qScopeGuard([this] {
         DBGrid1->EndLayout();
         DBGrid1->setEnabled(true);
-    };
-    try {
-        for (int I = 0; I < Items.Count(); ++I) {
-            const TJSONObject &File = Items.Item(I).AsObject();
-            try {
-                const qint64 CreateTime = ReadInteger(ItemText(File, "createtime"),
-                                                      std::numeric_limits<qint64>::min(),
-                                                      std::numeric_limits<qint64>::max());
-                const QString ExpireTime = ItemText(File, "busid") == QLatin1String(NeverExpiresBusId)
-                        ? QString::fromUtf8(NeverExpires)
-                        : UnixTimeText(CreateTime, ExpirySeconds, TimeSep);
-                const QString FileName = QString(ItemText(File, "filename")).remove(QLatin1Char('\\'));
-                const qint64 FileSize = ReadInteger(ItemText(File, "filesize"),
-                                                    std::numeric_limits<qint64>::min(),
-                                                    std::numeric_limits<qint64>::max());
-                const QString CreateText = UnixTimeText(CreateTime, 0, TimeSep);
-                const QString &Nick = ItemText(File, "uploadnick");
-                const QString Uploador = Nick + QLatin1Char('(') + ItemText(File, "uploaduin") + QLatin1Char(')');
-                const qint64 DownTimes = ReadInteger(ItemText(File, "downloadtimes"),
-                                                     std::numeric_limits<qint32>::min(),
-                                                     std::numeric_limits<qint32>::max());
-                const QString &Url = ItemText(File, "filepath");
-                MemTable1.InsertRecord({Qun, FileName, FileSize, Uploador, CreateText, DownTimes,
-                                        ExpireTime, Url});
-            } catch (const Exception &E) {
-                ShowPlainMessage(this, E.Message());
-            }
+    });
+    for (int I = 0; I < Items.Count(); ++I) {
+        const TJSONObject &File = Items.Item(I).AsObject();
+        try {
+            const qint64 CreateTime = ReadInteger(ItemText(File, "createtime"));
+            const QString ExpireTime = ItemText(File, "busid") == QLatin1String(NeverExpiresBusId)
+                    ? QString::fromUtf8(NeverExpires)
+                    : UnixTimeText(CreateTime, ExpirySeconds, TimeSep);
+            const QString FileName = QString(ItemText(File, "filename")).remove(QLatin1Char('\\'));
+            const qint64 FileSize = ReadInteger(ItemText(File, "filesize"));
+            const QString CreateText = UnixTimeText(CreateTime, 0, TimeSep);
+            const QString &Nick = ItemText(File, "uploadnick");
+            const QString Uploador = Nick + QLatin1Char('(') + ItemText(File, "uploaduin") + QLatin1Char(')');
+            const qint64 DownTimes = ReadInteger(ItemText(File, "downloadtimes"),
+                                                 std::numeric_limits<qint32>::min(),
+                                                 std::numeric_limits<qint32>::max());
+            const QString &Url = ItemText(File, "filepath");
+            MemTable1.InsertRecord({Qun, FileName, FileSize, Uploador, CreateText, DownTimes,
+                                    ExpireTime, Url});
+        } catch (const Exception &E) {
+            ShowPlainMessage(this, E.Message());
         }
-    } catch (...) {
-        EndSteps();
-        throw;
     }
-    EndSteps();
 }
 
 // ---- Ticking groups and clearing
@@ -769,33 +756,25 @@ void TFrmMain::RemoveGroupFiles(const QString &Qun)
 void TFrmMain::ProcGroupFiles(bool bChecked)
 {
     DBGrid2->setEnabled(false);
-    const auto EnableGroupGrid = [this] {
+    const auto EnableGroupGrid = qScopeGuard([this] {
         DBGrid2->setEnabled(true);
         DBGrid2->SetFocus();
-    };
-    try {
-        const QString Qun = MemTable2.FieldByName(QStringLiteral("Qun"))->AsString();
+    });
+    const QString Qun = MemTable2.FieldByName(QStringLiteral("Qun"))->AsString();
+    {
         DBGrid1->setEnabled(false);
         DBGrid1->BeginLayout();
-        try {
-            // Before the removal, so that rows the keyword hid go too.
-            ClearKeyword(DBGrid1);
-            RemoveGroupFiles(Qun);
-            MemTable1.First();
-        } catch (...) {
+        const auto ReleaseFileGrid = qScopeGuard([this] {
             DBGrid1->EndLayout();
             DBGrid1->setEnabled(true);
-            throw;
-        }
-        DBGrid1->EndLayout();
-        DBGrid1->setEnabled(true);
-        if (bChecked)
-            LoadGroupFiles(Qun, MemTable2.FieldByName(QStringLiteral("QunID"))->AsString());
-    } catch (...) {
-        EnableGroupGrid();
-        throw;
+        });
+        // Before the removal, so that rows the keyword hid go too.
+        ClearKeyword(DBGrid1);
+        RemoveGroupFiles(Qun);
+        MemTable1.First();
     }
-    EnableGroupGrid();
+    if (bChecked)
+        LoadGroupFiles(Qun, MemTable2.FieldByName(QStringLiteral("QunID"))->AsString());
 }
 
 void TFrmMain::DBGrid2Columns3UpdateData(QString &Text, QVariant &Value, bool &UseText, bool &Handled)
@@ -847,57 +826,47 @@ void TFrmMain::pmiN1Click()
     pmiN1->setVisible(false);
     pmiC3->setVisible(true);
     DBGrid2->setEnabled(false);
-    const auto FileGridEndSteps = [this] {
-        MemTable1.First();
-        DBGrid1->EndLayout();
-        DBGrid1->setEnabled(true);
-    };
-    const auto RunEndSteps = [this] {
+    const auto RunEndSteps = qScopeGuard([this] {
         DBGrid2->setEnabled(true);
         DBGrid1->SetFocus();
         pmiN1->setVisible(true);
         pmiC3->setVisible(false);
-    };
-    try {
+    });
+    {
         DBGrid1->setEnabled(false);
         DBGrid1->BeginLayout();
-        try {
-            ClearKeyword(DBGrid1);
-            TField *C = MemTable2.FieldByName(QStringLiteral("C"));
-            TField *Qun = MemTable2.FieldByName(QStringLiteral("Qun"));
-            TField *QunID = MemTable2.FieldByName(QStringLiteral("QunID"));
-            // The selection as the run starts. Each listing waits, and a clear or a new group
-            // list can come meanwhile: a group is flipped only while it is still there and still
-            // selected (a clear empties the selection, so the run flips no further group).
-            const QList<TBookmark> Groups = DBGrid2->SelectedRows().Items();
-            for (const TBookmark &Group : Groups) {
-                if (pmiN1->isVisible())
-                    break; // the stop request
-                if (!MemTable2.BookmarkValid(Group) || !DBGrid2->SelectedRows().Contains(Group))
-                    continue;
-                MemTable2.GotoBookmark(Group);
-                MemTable2.Edit();
-                const bool Checked = !C->AsBoolean();
-                C->SetAsBoolean(Checked);
-                const QString GroupQun = Qun->AsString();
-                const QString GroupId = QunID->AsString();
-                MemTable2.Post();
-                RemoveGroupFiles(GroupQun);
-                if (Checked)
-                    LoadGroupFiles(GroupQun, GroupId);
-            }
-        } catch (...) {
-            FileGridEndSteps();
-            throw;
+        const auto FileGridEndSteps = qScopeGuard([this] {
+            MemTable1.First();
+            DBGrid1->EndLayout();
+            DBGrid1->setEnabled(true);
+        });
+        ClearKeyword(DBGrid1);
+        TField *C = MemTable2.FieldByName(QStringLiteral("C"));
+        TField *Qun = MemTable2.FieldByName(QStringLiteral("Qun"));
+        TField *QunID = MemTable2.FieldByName(QStringLiteral("QunID"));
+        // The selection as the run starts. Each listing waits, and a clear or a new group
+        // list can come meanwhile: a group is flipped only while it is still there and still
+        // selected (a clear empties the selection, so the run flips no further group).
+        const QList<TBookmark> Groups = DBGrid2->SelectedRows().Items();
+        for (const TBookmark &Group : Groups) {
+            if (pmiN1->isVisible())
+                break; // the stop request
+            if (!MemTable2.BookmarkValid(Group) || !DBGrid2->SelectedRows().Contains(Group))
+                continue;
+            MemTable2.GotoBookmark(Group);
+            MemTable2.Edit();
+            const bool Checked = !C->AsBoolean();
+            C->SetAsBoolean(Checked);
+            const QString GroupQun = Qun->AsString();
+            const QString GroupId = QunID->AsString();
+            MemTable2.Post();
+            RemoveGroupFiles(GroupQun);
+            if (Checked)
+                LoadGroupFiles(GroupQun, GroupId);
         }
-        FileGridEndSteps();
-        if (DBGrid2->SelectedRows().Count() >= 2 && !pmiN1->isVisible())
-            ShowHint(this, QStringLiteral("“勾选/取消”操作已经成功完成！"));
-    } catch (...) {
-        RunEndSteps();
-        throw;
     }
-    RunEndSteps();
+    if (DBGrid2->SelectedRows().Count() >= 2 && !pmiN1->isVisible())
+        ShowHint(this, QStringLiteral("“勾选/取消”操作已经成功完成！"));
 }
 
 void TFrmMain::pmiC3Click()
@@ -914,8 +883,9 @@ void TFrmMain::BtnClearClick()
     ClearKeyword(DBGrid1);
     ClearKeyword(DBGrid2);
     TField *C = MemTable2.FieldByName(QStringLiteral("C"));
-    DBGrid2->BeginLayout();
-    try {
+    {
+        DBGrid2->BeginLayout();
+        const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
         MemTable2.First();
         while (!MemTable2.Eof()) {
             MemTable2.Edit();
@@ -924,11 +894,7 @@ void TFrmMain::BtnClearClick()
             MemTable2.Next();
         }
         MemTable2.First();
-    } catch (...) {
-        DBGrid2->EndLayout();
-        throw;
     }
-    DBGrid2->EndLayout();
     DBGrid2->SelectedRows().Clear();
 }
 
@@ -942,7 +908,7 @@ void TFrmMain::DBGrid1Columns2GetCellParams(bool EditMode, TColCellParams &Param
         return;
     qint64 Size = 0;
     try {
-        Size = ReadInteger(Params.Text, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+        Size = ReadInteger(Params.Text);
     } catch (const EConvertError &) {
         Size = 0; // a text that is not a number shows as 0 B
     }
