@@ -186,12 +186,6 @@ void TBSCB::Cancel()
         ::shutdown(Fd, SHUT_RDWR);
 }
 
-void TBSCB::WaitUntilDone()
-{
-    std::unique_lock<std::mutex> Guard(FLock);
-    FDoneSignal.wait(Guard, [this] { return FOutcome != TOutcome::Running; });
-}
-
 void TBSCB::Finish(TOutcome Outcome)
 {
     {
@@ -199,7 +193,6 @@ void TBSCB::Finish(TOutcome Outcome)
         FOutcome = Outcome;
     }
     FDone.store(true, std::memory_order_release);
-    FDoneSignal.notify_all();
 }
 
 int TBSCB::OpenSocket(int Family, int Type, int Protocol)

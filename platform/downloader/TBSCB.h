@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -52,8 +51,6 @@ public:
     // Stops the transfer as soon as possible, from any thread: its connections are shut down, so
     // a transfer that waits for data stops waiting. Does nothing once the transfer is over.
     void Cancel();
-    // Blocks until Run has returned (for a caller that cannot dispatch events any more).
-    void WaitUntilDone();
 
     bool Done() const { return FDone.load(std::memory_order_acquire); }
     // What came of it; Running until Done.
@@ -99,7 +96,6 @@ private:
     int FFd = -1;
 
     mutable std::mutex FLock; // FOutcome, FNotes
-    std::condition_variable FDoneSignal;
     TOutcome FOutcome = TOutcome::Running;
     QList<TNote> FNotes;
 

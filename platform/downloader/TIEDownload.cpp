@@ -4,7 +4,7 @@
 #include "platform/core/TAnonymousThread.h"
 #include "platform/downloader/DownloadText.h"
 
-#include <QCoreApplication>
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -38,12 +40,13 @@ QString StatusWord(TDownloadStatus Status)
     return QString();
 }
 
-// Wakes the waiting thread's event loop when the transfer ends, so Go returns without waiting
-// out its slice. Posted to the application object, which outlives every downloader.
-void WakeEventLoop()
+// Ends the waiting thread's blocking wait when the transfer ends, so Go returns without waiting
+// out its slice. Only the dispatcher is woken; nothing is posted to it, so no object is handed
+// from the transfer thread to the waiting one (wakeUp may be called from any thread).
+void WakeEventLoop(QAbstractEventDispatcher *Dispatcher)
 {
-    if (QCoreApplication *App = QCoreApplication::instance())
-        QMetaObject::invokeMethod(App, [] {}, Qt::QueuedConnection);
+    if (Dispatcher)
+        Dispatcher->wakeUp();
 }
 
 } // namespace
@@ -69,23 +72,34 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
     FTransfer = Transfer;
     // A handler run during the wait may release this downloader; then the fetch is cancelled.
     const QPointer<TIEDownload> Self(this);
+    // The transfer thread is joined, not left to end on its own: whatever it released at its end
+    // (its hold on the transfer and the strings the transfer shares with the caller) is then
+    // done before Go returns, and the transfer is always freed on this thread. Declared before
+    // the guard so that the guard joins it before it is destroyed.
+    std::thread Worker;
     // Whatever ends the wait (a handler's error included), the transfer is over before Go is:
     // the file on disk is then in its final state.
-    const auto Over = qScopeGuard([&Self, &Transfer] {
-        if (!Transfer->Done()) {
+    const auto Over = qScopeGuard([&Self, &Transfer, &Worker] {
+        if (!Transfer->Done())
             Transfer->Cancel();
-            Transfer->WaitUntilDone();
-        }
+        if (Worker.joinable())
+            Worker.join();
         if (Self && Self->FTransfer == Transfer)
             Self->FTransfer.reset();
     });
 
     QElapsedTimer Clock;
     Clock.start();
-    TAnonymousThread::Start([Transfer] {
-        Transfer->Run();
-        WakeEventLoop();
-    });
+    try {
+        // Looked up here: the dispatcher belongs to this thread and outlives the transfer thread,
+        // which is joined before Go returns.
+        Worker = std::thread([Transfer, Dispatcher = QAbstractEventDispatcher::instance()] {
+            Transfer->Run();
+            WakeEventLoop(Dispatcher);
+        });
+    } catch (const std::system_error &E) {
+        throw EThreadError(QStringLiteral("Cannot start a transfer thread: %1").arg(QString::fromLocal8Bit(E.what())));
+    }
 
     qint64 LastRaisedAt = -ProgressIntervalMs;
     qint64 LastRaisedBytes = 0;
