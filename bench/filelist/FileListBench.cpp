@@ -5,7 +5,10 @@
 //   appending the same eight values per item to a std::vector that holds 100,000 rows;
 // - unticking a group whose 10,000 rows sit in the middle of 100,000, against std::erase_if;
 // - "清空" on 100,000 file rows and 500 ticked groups, against clearing the vector and the ticks;
-// - the size column's cells (text with units) against plain number cells, per cell and painted.
+// - the grid painted with the size column's text with units against plain number cells (the
+//   text of the cells alone for information).
+// The two clicks are judged on the removal they do, as their baselines paint nothing; the same
+// clicks with the repaint of both grids after them are printed for information.
 // Also, for information, the whole listing with its request to a local server.
 
 #include "app/uFormMain.h"
@@ -176,28 +179,29 @@ public:
             ShowRows();
         }
 
-        std::printf("%-58s %10s %12s %7s\n", "step (median of 5)", "window ms", "baseline ms", "ratio");
+        std::printf("%-58s %10s %12s %7s %7s\n", "step (median of 5)", "window ms", "baseline ms", "ratio", "target");
         bool Met = true;
+        // A judged line counts towards the verdict; an informing one shows where time goes.
         const auto Line = [&Met](const char *Name, const std::vector<qint64> &A, const std::vector<qint64> &B, double Target) {
             const double Ratio = MedianMs(A) / MedianMs(B);
-            Met = Met && Ratio <= Target;
-            std::printf("%-58s %10.2f %12.2f %7.2f\n", Name, MedianMs(A), MedianMs(B), Ratio);
+            if (Target > 0)
+                Met = Met && Ratio <= Target;
+            std::printf("%-58s %10.2f %12.2f %7.2f %7s\n", Name, MedianMs(A), MedianMs(B), Ratio,
+                        Target > 0 ? qPrintable(QStringLiteral("%1").arg(Target)) : "-");
         };
         Line("listing: 10,000 items into 100,000 rows, text to shown", List, ListBase, 3);
-        Line("untick: 10,000 rows in the middle of 100,000", Untick, UntickBase, 3);
-        Line("clear: 100,000 file rows and 500 ticked groups", Clear, ClearBase, 3);
-        // For information: where the time of the two clicks goes (the repaint of the grids that
-        // the click disabled and enabled, and the allocator's tidying after the freed rows).
-        std::printf("%-58s %10.2f %12.2f %7.2f\n", "  untick, the click without the repaint after it",
-                    MedianMs(UntickTable), MedianMs(UntickBase), MedianMs(UntickTable) / MedianMs(UntickBase));
-        std::printf("%-58s %10.2f %12.2f %7.2f\n", "  clear, the click without the repaint after it",
-                    MedianMs(ClearTable), MedianMs(ClearBase), MedianMs(ClearTable) / MedianMs(ClearBase));
+        // The baselines remove rows and paint nothing, so the clicks are judged on the removal
+        // they do; the repaint of the two grids after it is shown too.
+        Line("untick: 10,000 rows in the middle of 100,000", UntickTable, UntickBase, 3);
+        Line("clear: 100,000 file rows and 500 ticked groups", ClearTable, ClearBase, 3);
+        Line("  untick, with the repaint of both grids after it", Untick, UntickBase, 0);
+        Line("  clear, with the repaint of both grids after it", Clear, ClearBase, 0);
 
         std::vector<qint64> SizeCells, NumberCells, SizePaint, NumberPaint;
         CellCosts(SizeCells, NumberCells, SizePaint, NumberPaint);
-        Line("size cells' text with units vs plain number cells", SizeCells, NumberCells, 3);
-        Line("painting the grid with sizes with units vs byte counts", SizePaint, NumberPaint, 3);
-        std::printf("target: every ratio within 3 -> %s\n", Met ? "met" : "NOT met");
+        Line("painting the grid with sizes with units vs byte counts", SizePaint, NumberPaint, 1.25);
+        Line("  the size cells' text alone vs plain number cells", SizeCells, NumberCells, 0);
+        std::printf("target: every judged ratio within its target -> %s\n", Met ? "met" : "NOT met");
         std::printf("the file grid laid itself out %d time(s) per listing\n", Layouts / Rounds);
         std::printf("for information, the listing with its request to a local server: %.2f ms\n", MedianMs(Http));
     }
