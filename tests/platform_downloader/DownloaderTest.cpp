@@ -337,8 +337,11 @@ TEST_F(Downloader, AFastTransferIsReportedAtMostTenTimesASecond)
     EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("f.bin"))).size(), 300000);
     const QList<TNotification> Data = DataNotes();
     ASSERT_FALSE(Data.isEmpty());
-    // Notifications with data are at least 100 ms apart, however fast the data comes.
+    // Notifications with data are 100 ms apart, however fast the data comes. The handler reads
+    // its clock a little after the downloader decided to raise, and a busy machine may delay one
+    // handler more than the next: a few milliseconds are allowed (a notification per chunk would
+    // come about 1 ms apart).
     for (qsizetype I = 1; I < Data.size(); ++I)
-        EXPECT_GE(Data[I].At - Data[I - 1].At, 99) << I;
+        EXPECT_GE(Data[I].At - Data[I - 1].At, 90) << I;
     EXPECT_LE(Data.size(), Elapsed / 100 + 1);
 }
