@@ -3,6 +3,7 @@
 #include "app/TRzButton.h"
 #include "app/uApplication.h"
 #include "app/uMessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,36 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Answers every box without showing it and keeps what was asked.
-class TRecordedBoxes
-{
-public:
-    TRecordedBoxes()
-    {
-        FPrevious = SetMessageBoxHandler([this](QWidget *, const TMessageBoxRequest &Request) {
-            Requests.append(Request);
-            if (OnShow)
-                OnShow();
-            return true;
-        });
-    }
-    ~TRecordedBoxes() { SetMessageBoxHandler(FPrevious); }
-
-    QStringList Texts() const
-    {
-        QStringList Result;
-        for (const auto &Request : Requests)
-            Result.append(Request.Text);
-        return Result;
-    }
-
-    QList<TMessageBoxRequest> Requests;
-    std::function<void()> OnShow;
-
-private:
-    TMessageBoxHandler FPrevious;
-};
 
 // The first real message box that opens is answered with the given button.
 void AnswerNextBox(QMessageBox::StandardButton Button, QMessageBox::Icon *Icon, QString *Caption,
@@ -91,7 +62,7 @@ private Q_SLOTS:
 
     void errorInTimerIsReportedAndLoopGoesOn()
     {
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         bool LaterRan = false;
         QTimer::singleShot(0, [] { throw Exception(QStringLiteral("下载失败: disk full")); });
         QTimer::singleShot(5, [&] { LaterRan = true; });
@@ -104,7 +75,7 @@ private Q_SLOTS:
     // An event handler of a widget that raises: notify() is the net.
     void errorInEventHandlerIsReportedAndNextEventArrives()
     {
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         TThrowingEdit Edit;
         Edit.show();
         QTest::keyClick(&Edit, Qt::Key_X);
@@ -117,7 +88,7 @@ private Q_SLOTS:
     // before it reaches the button's own code.
     void guardedHandlerReportsAtTheHandler()
     {
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         TRzButton Button;
         Button.resize(75, 20);
         Button.show();
@@ -138,9 +109,9 @@ private Q_SLOTS:
 
     void errorsDuringTheReportFollowItOncePerText()
     {
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         bool Nested = false;
-        Boxes.OnShow = [&] {
+        Boxes.OnBox = [&](const TMessageBoxRequest &) {
             if (Nested)
                 return;
             Nested = true;
@@ -159,7 +130,7 @@ private Q_SLOTS:
 
     void unknownExceptionStillReported()
     {
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         QTimer::singleShot(0, [] { throw 42; });
         QTRY_COMPARE(Boxes.Requests.size(), 1);
         QVERIFY(!Boxes.Requests.at(0).Text.isEmpty());

@@ -7,6 +7,7 @@
 #include "platform/downloader/TIEDownload.h"
 #include "platform/widgets/TBookmarkList.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -88,8 +89,7 @@ public:
     QTemporaryDir Dir;
     TFrmMain Form{QStringLiteral("127.0.0.1:%1").arg(Server.Port())};
 
-    QList<TMessageBoxRequest> Boxes;
-    bool AnswerBoxes = true;
+    TMessageBoxRecorder Boxes;
     int DialogsShown = 0;
     QString ProposedName;
     // The path the user "picks" in the dialog; empty: cancel.
@@ -108,12 +108,6 @@ public:
         FileAnswer = [](const RecordedRequest &Request) {
             return ServerReply::Answer(200, "OK", {}, "content of " + Request.Target);
         };
-        FPrevious = SetMessageBoxHandler([this](QWidget *, const TMessageBoxRequest &Request) {
-            Boxes.append(Request);
-            if (OnBox)
-                OnBox();
-            return AnswerBoxes;
-        });
         Form.ExecSaveDialog = [this] {
             ++DialogsShown;
             ProposedName = Form.dlgSave1->selectedFiles().value(0);
@@ -139,12 +133,9 @@ public:
 
     ~TScene()
     {
-        SetMessageBoxHandler(FPrevious);
         Gate.Open();
         Server.Stop();
     }
-
-    std::function<void()> OnBox;
 
     static ServerReply Json(const QString &Text)
     {
@@ -176,14 +167,6 @@ public:
         return Result;
     }
 
-    QStringList BoxTexts() const
-    {
-        QStringList Texts;
-        for (const TMessageBoxRequest &Box : Boxes)
-            Texts.append(Box.Text);
-        return Texts;
-    }
-
     QStringList Files() const
     {
         return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -207,7 +190,6 @@ private:
         return FileAnswer(Request);
     }
 
-    TMessageBoxHandler FPrevious;
     QTimer FPoll;
 };
 
@@ -255,7 +237,7 @@ private Q_SLOTS:
         S.Form.pmiD1->trigger();
 
         // No warning, no closing message; the dialog proposed the current row's name.
-        QCOMPARE(S.Boxes.size(), 0);
+        QCOMPARE(S.Boxes.Requests.size(), 0);
         QCOMPARE(S.DialogsShown, 1);
         QCOMPARE(QFileInfo(S.ProposedName).fileName(), QStringLiteral("a b#1?50%文件.txt"));
 
@@ -330,7 +312,7 @@ private Q_SLOTS:
         S.Form.pmiD1->trigger();
         QCOMPARE(S.DialogsShown, 1);
         QCOMPARE(S.Server.RequestCount(), 0);
-        QCOMPARE(S.Boxes.size(), 0);
+        QCOMPARE(S.Boxes.Requests.size(), 0);
         VerifyRestored(S);
         // The closing steps ran: the file grid has the focus.
         QTRY_VERIFY(S.Form.DBGrid1->hasFocus());
@@ -343,12 +325,12 @@ private Q_SLOTS:
             TScene S;
             S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
             S.Form.DBGrid1->SetTag(55);
-            S.AnswerBoxes = false;
+            S.Boxes.AnswerOk = false;
             S.Form.pmiD1->trigger();
-            QCOMPARE(S.Boxes.size(), 1);
-            QCOMPARE(S.Boxes[0].Kind, TMessageBoxKind::HintOkCancel);
-            QCOMPARE(S.Boxes[0].Caption, QStringLiteral("提示"));
-            QCOMPARE(S.Boxes[0].Text, QStringLiteral("多文件下载时，所有已存在文件都会被覆盖！\r\n继续下载请按“确定”"));
+            QCOMPARE(S.Boxes.Requests.size(), 1);
+            QCOMPARE(S.Boxes.Requests[0].Kind, TMessageBoxKind::HintOkCancel);
+            QCOMPARE(S.Boxes.Requests[0].Caption, QStringLiteral("提示"));
+            QCOMPARE(S.Boxes.Requests[0].Text, QStringLiteral("多文件下载时，所有已存在文件都会被覆盖！\r\n继续下载请按“确定”"));
             QCOMPARE(S.DialogsShown, 0);
             QCOMPARE(S.Server.RequestCount(), 0);
             QCOMPARE(S.Form.DBGrid1->Tag(), 55);
@@ -359,8 +341,8 @@ private Q_SLOTS:
             TScene S;
             S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("H(weekend)(2)"), QStringLiteral("b.txt"))});
             S.Form.pmiD1->trigger();
-            QCOMPARE(S.BoxTexts(), (QStringList{S.Boxes.value(0).Text, AllDone}));
-            QCOMPARE(S.Boxes.last().Kind, TMessageBoxKind::Hint);
+            QCOMPARE(S.Boxes.Texts(), (QStringList{S.Boxes.Requests.value(0).Text, AllDone}));
+            QCOMPARE(S.Boxes.Requests.last().Kind, TMessageBoxKind::Hint);
             QCOMPARE(S.Files(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
             QCOMPARE(S.FileText(QStringLiteral("b.txt")), QByteArray("content of /ftn/b.txt"));
             const QList<RecordedRequest> Asked = S.Requests(true);
@@ -428,7 +410,7 @@ private Q_SLOTS:
         S.Form.pmiD1->trigger();
 
         QVERIFY(Cancelled);
-        QCOMPARE(S.BoxTexts().last(), Stopped);
+        QCOMPARE(S.Boxes.Texts().last(), Stopped);
         QCOMPARE(S.Form.DBGrid1->Tag(), 100);
         // The held file is not there, not even in part; the run asked for no further row.
         QCOMPARE(S.Files(), Row == 0 ? QStringList() : QStringList{QStringLiteral("a.txt")});
@@ -463,7 +445,7 @@ private Q_SLOTS:
         // The file of the waiting request is still fetched in full.
         QCOMPARE(S.Files(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
         QCOMPARE(S.FileText(QStringLiteral("b.txt")), QByteArray("content of /ftn/b.txt"));
-        QCOMPARE(S.BoxTexts().last(), Stopped);
+        QCOMPARE(S.Boxes.Texts().last(), Stopped);
         VerifyRestored(S);
     }
 
@@ -494,7 +476,7 @@ private Q_SLOTS:
             S.Form.pmiD1->trigger();
             QVERIFY2(S.Files() == QStringList{QStringLiteral("b.txt")}, C.What);
             QCOMPARE(S.Requests(false).size(), 1);
-            QCOMPARE(S.BoxTexts().last(), AllDone);
+            QCOMPARE(S.Boxes.Texts().last(), AllDone);
         }
     }
 
@@ -511,15 +493,15 @@ private Q_SLOTS:
             S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
             S.AddressAnswer = [&](const RecordedRequest &, int) { return TScene::Json(Answer); };
             bool RestoredWhenReported = false;
-            S.OnBox = [&] {
-                if (S.Boxes.last().Kind == TMessageBoxKind::Error)
+            S.Boxes.OnBox = [&](const TMessageBoxRequest &Box) {
+                if (Box.Kind == TMessageBoxKind::Error)
                     RestoredWhenReported = S.Form.DBGrid1->isEnabled() && S.Form.DBGrid2->isEnabled()
                         && !S.Form.DBGrid1->LayoutLocked() && S.Form.RzStatusPane2->text().isEmpty();
             };
             S.Form.pmiD1->trigger();
             // The warning, then the error; no closing message, no second row.
-            QCOMPARE(S.Boxes.size(), 2);
-            QCOMPARE(S.Boxes[1].Kind, TMessageBoxKind::Error);
+            QCOMPARE(S.Boxes.Requests.size(), 2);
+            QCOMPARE(S.Boxes.Requests[1].Kind, TMessageBoxKind::Error);
             QVERIFY2(RestoredWhenReported, qPrintable(Answer));
             QCOMPARE(S.Requests(true).size(), 1);
             QCOMPARE(S.Requests(false).size(), 0);
@@ -548,7 +530,7 @@ private Q_SLOTS:
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("../../x")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("/etc/x")),
                   S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a/b"))});
         S.Form.pmiD1->trigger();
-        QCOMPARE(S.BoxTexts().last(), AllDone);
+        QCOMPARE(S.Boxes.Texts().last(), AllDone);
         // Each name reaches the file host as one encoded path segment ...
         QList<QByteArray> Targets;
         for (const RecordedRequest &R : S.Requests(false))
@@ -569,7 +551,7 @@ private Q_SLOTS:
         S.Select({A, B});
         S.Form.MemTable1.GotoBookmark(B);
         S.Form.pmiD1->trigger();
-        QCOMPARE(S.Boxes.size(), 0);
+        QCOMPARE(S.Boxes.Requests.size(), 0);
         QCOMPARE(S.DialogsShown, 0);
         QCOMPARE(S.Server.RequestCount(), 0);
         // The handler that no control raises runs the download all the same.
@@ -604,7 +586,7 @@ private Q_SLOTS:
 
         QVERIFY(Emptied);
         // The warning only: with the rows gone nothing is selected at the end.
-        QCOMPARE(S.Boxes.size(), 1);
+        QCOMPARE(S.Boxes.Requests.size(), 1);
         QCOMPARE(S.Requests(true).size(), 1);
         QCOMPARE(S.Requests(false).size(), 0);
         QCOMPARE(S.Files(), QStringList());

@@ -5,11 +5,11 @@
 // them go), a log of the message boxes shown, and helpers to fill the two tables.
 
 #include "app/uFormMain.h"
-#include "app/uMessageBox.h"
 #include "platform/data/TField.h"
 #include "platform/widgets/TBookmarkList.h"
 #include "search/TDBGridSearchPanel.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QMap>
 #include <QTimer>
@@ -106,37 +106,6 @@ private:
     LocalHttpServer FServer;
 };
 
-// Every message box shown while it lives, answered with OK.
-class TMessageLog
-{
-public:
-    TMessageLog()
-    {
-        FPrevious = SetMessageBoxHandler([this](QWidget *, const TMessageBoxRequest &Request) {
-            Boxes.append(Request);
-            if (OnBox)
-                OnBox(Request);
-            return true;
-        });
-    }
-    ~TMessageLog() { SetMessageBoxHandler(FPrevious); }
-
-    QStringList Texts(TMessageBoxKind Kind) const
-    {
-        QStringList List;
-        for (const TMessageBoxRequest &B : Boxes)
-            if (B.Kind == Kind)
-                List.append(B.Text);
-        return List;
-    }
-
-    QList<TMessageBoxRequest> Boxes;
-    std::function<void(const TMessageBoxRequest &)> OnBox;
-
-private:
-    TMessageBoxHandler FPrevious;
-};
-
 // One element of an answer's "item" array, its members as JSON text (strings quoted).
 struct TItem
 {
@@ -190,7 +159,7 @@ inline QByteArray NamedAnswer(const QList<QByteArray> &Names)
 struct TSignedInForm
 {
     TFileListServer Server;
-    TMessageLog Messages;
+    TMessageBoxRecorder Messages;
     TFrmMain Form{Server.Host()};
 
     TSignedInForm()

@@ -113,9 +113,9 @@ private Q_SLOTS:
         SelectFiles(F, {3, 0, 1});
         F.Form.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a.txt\r\nb b.txt\r\nd.txt"));
-        QCOMPARE(F.Messages.Boxes.size(), 1);
-        QCOMPARE(F.Messages.Boxes.first().Kind, TMessageBoxKind::Hint);
-        QCOMPARE(F.Messages.Boxes.first().Text, QStringLiteral("已经将文件名复制到剪切板！"));
+        QCOMPARE(F.Messages.Requests.size(), 1);
+        QCOMPARE(F.Messages.Requests.first().Kind, TMessageBoxKind::Hint);
+        QCOMPARE(F.Messages.Requests.first().Text, QStringLiteral("已经将文件名复制到剪切板！"));
         QCOMPARE(F.Form.MemTable1.CurrentIndex(), 3);
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         F.Form.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), Clipboard);
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
     }
 
     // The check on the current row's name comes first: with a nameless current row nothing is
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         F.Form.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
     }
 
     // Enter clicks the keyword box's find button; Esc empties the box, then clicks it; other keys
@@ -200,9 +200,9 @@ private Q_SLOTS:
         bool UseText = true;
         bool Handled = false;
         F.Form.DBGrid1Columns2UpdateData(Text, Value, UseText, Handled);
-        QCOMPARE(F.Messages.Boxes.size(), 1);
-        QCOMPARE(F.Messages.Boxes.first().Kind, TMessageBoxKind::Plain);
-        QCOMPARE(F.Messages.Boxes.first().Text, QStringLiteral("1536"));
+        QCOMPARE(F.Messages.Requests.size(), 1);
+        QCOMPARE(F.Messages.Requests.first().Kind, TMessageBoxKind::Plain);
+        QCOMPARE(F.Messages.Requests.first().Text, QStringLiteral("1536"));
         QCOMPARE(Text, QStringLiteral("1536"));
         QCOMPARE(Value, QVariant(qint64(1536)));
         QVERIFY(UseText);

@@ -106,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(F.FileGroups(), QStringList({"de(124)", "de(124)", Qun, Qun, Qun, "x(1)", "x(1)"}));
         QVERIFY(F.Form.DBGrid1->isEnabled());
         QVERIFY(!F.Form.DBGrid1->LayoutLocked());
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
     }
 
     void oneRowHoldsTheItemsValues()
@@ -218,12 +218,12 @@ private Q_SLOTS:
             QCOMPARE(F.FileNames(), QStringList({"last", "tested", "first"}));
             const QString Field = Member == "filesize" ? QStringLiteral("FileSize") : QStringLiteral("DownTimes");
             QCOMPARE(TSignedInForm::Column(F.Form.MemTable1, Field).at(1), Shown);
-            QVERIFY(F.Messages.Boxes.isEmpty());
+            QVERIFY(F.Messages.Requests.isEmpty());
         } else {
             QCOMPARE(F.FileNames(), QStringList({"last", "first"}));
-            QCOMPARE(F.Messages.Boxes.size(), 1);
-            QCOMPARE(F.Messages.Boxes.first().Kind, TMessageBoxKind::Plain);
-            QCOMPARE(F.Messages.Boxes.first().Text, Message);
+            QCOMPARE(F.Messages.Requests.size(), 1);
+            QCOMPARE(F.Messages.Requests.first().Kind, TMessageBoxKind::Plain);
+            QCOMPARE(F.Messages.Requests.first().Text, Message);
         }
     }
 
@@ -317,20 +317,20 @@ private Q_SLOTS:
         QCOMPARE(F.FileNames(), QStringList{"X"});
         QCOMPARE(Changes.Count, 0);
         QCOMPARE(Resets.size(), 0);
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
         QVERIFY(F.Form.COOKIE.join(QLatin1Char(';')).contains(QStringLiteral("p_skey=zz")));
     }
 
     void aFailedExchangeEndsSilently()
     {
-        TMessageLog Messages;
+        TMessageBoxRecorder Messages;
         TFrmMain Form(QStringLiteral("127.0.0.1:%1").arg(LocalHttpServer::ClosedPort()));
         Form.COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=@abc")};
         TEnabledChanges Changes(Form.DBGrid1);
         Form.LoadGroupFiles(Qun, QStringLiteral("123"));
         QCOMPARE(Form.MemTable1.RecordCount(), 0);
         QCOMPARE(Changes.Count, 0);
-        QVERIFY(Messages.Boxes.isEmpty());
+        QVERIFY(Messages.Requests.isEmpty());
         QCOMPARE(Form.COOKIE, QStringList({"uin=o0010001", " skey=@abc"}));
     }
 
@@ -363,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(F.FileNames(), Rows);
         QCOMPARE(Changes.Count, EnabledChanges);
         QVERIFY(F.Form.DBGrid1->isEnabled() && !F.Form.DBGrid1->LayoutLocked());
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
     }
 };
 

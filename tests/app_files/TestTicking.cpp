@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(F.Form.DBGrid1->SearchPanel()->SearchingText().isEmpty());
         QCOMPARE(F.Ticks(), QStringList({"True", "False"}));
         CheckGridsAtRest(F);
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
     }
 
     void anEmptyGroupGridIgnoresEveryWay()
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(F.Server.RequestCount(), 0);
         QCOMPARE(F.Form.MemTable2.RecordCount(), 0);
         QCOMPARE(F.Form.MemTable2.State(), TDataSetState::dsBrowse);
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
     }
 
     // While the listing waits: a check box tick is not stored yet, a double-click's row is in
@@ -232,7 +232,7 @@ private Q_SLOTS:
         F.Form.DBGrid2->SelectedRows().Clear();
         F.Form.pmiN1->trigger();
         QCOMPARE(F.Server.RequestCount(), 0);
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
         QCOMPARE(F.Ticks(), QStringList{"True"});
         QVERIFY(F.Form.DBGrid1->SearchPanel()->SearchingText().isEmpty());
         QCOMPARE(F.FileNames(), QStringList({"f1", "f2", "f3"}));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(F.Server.AskedGroups(), QStringList{"5"});
         QCOMPARE(F.Ticks(), QStringList({"False", "True", "False"}));
         QCOMPARE(F.FileNames(), QStringList{"cd-1"});
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
         CheckGridsAtRest(F);
     }
 
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(F.FileNames(), QStringList({"ef-1", "ab12-1", "zz"}));
         QCOMPARE(F.Messages.Texts(TMessageBoxKind::Plain), QStringList{"'big' is not a valid integer value"});
         QCOMPARE(F.Messages.Texts(TMessageBoxKind::Hint), QStringList{RunDone});
-        QCOMPARE(F.Messages.Boxes.last().Caption, QStringLiteral("提示"));
+        QCOMPARE(F.Messages.Requests.last().Caption, QStringLiteral("提示"));
         QVERIFY(Running);
         QCOMPARE(Resets.size(), 1);
         QCOMPARE(F.Form.MemTable2.CurrentIndex(), 3);
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(F.Server.AskedGroups(), QStringList{"1"});
         QCOMPARE(F.Ticks(), QStringList({"True", "False", "False"}));
         QCOMPARE(F.FileNames(), QStringList({"ab-2", "ab-1"}));
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
         CheckGridsAtRest(F);
         QVERIFY(!F.Form.pm3->isVisible());
     }
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(F.Form.MemTable2.CurrentIndex(), 0);
         QVERIFY(F.Form.TxtKeyword->text().isEmpty());
         QCOMPARE(F.Server.RequestCount(), 0);
-        QVERIFY(F.Messages.Boxes.isEmpty());
+        QVERIFY(F.Messages.Requests.isEmpty());
         CheckGridsAtRest(F);
     }
 
@@ -478,12 +478,12 @@ private Q_SLOTS:
             QCOMPARE(F.Server.AskedGroups(), QStringList{"1"});
             QCOMPARE(F.FileNames(), QStringList());
             QCOMPARE(F.Ticks(), QStringList({"False", "False", "False"}));
-            QVERIFY(F.Messages.Boxes.isEmpty());
+            QVERIFY(F.Messages.Requests.isEmpty());
         } else if (Command == QLatin1String("new group list")) {
             QCOMPARE(F.Server.AskedGroups(), QStringList{"1"});
             QCOMPARE(F.FileNames(), QStringList());
             QCOMPARE(F.Ticks(), QStringList({"False", "False"}));
-            QVERIFY(F.Messages.Boxes.isEmpty());
+            QVERIFY(F.Messages.Requests.isEmpty());
         } else {
             // The group grid was disabled: the other group stayed as it was.
             const QStringList Asked = Run ? QStringList{"1", "5"} : QStringList{"1"};

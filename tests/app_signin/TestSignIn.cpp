@@ -8,6 +8,7 @@
 #include "platform/browser/TEmbeddedWB.h"
 #include "platform/data/TMemRecord.h"
 #include "tests/app_signin/TestPages.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -22,25 +23,6 @@ namespace {
 
 const QByteArray GroupListPath = "/cgi-bin/get_group_list";
 const QString NotSignedIn = QStringLiteral("请先登录后再按按钮！");
-
-// Answers every message box without showing it and keeps what was asked.
-class TRecordedBoxes
-{
-public:
-    TRecordedBoxes()
-    {
-        FPrevious = SetMessageBoxHandler([this](QWidget *, const TMessageBoxRequest &Request) {
-            Requests.append(Request);
-            return true;
-        });
-    }
-    ~TRecordedBoxes() { SetMessageBoxHandler(FPrevious); }
-
-    QList<TMessageBoxRequest> Requests;
-
-private:
-    TMessageBoxHandler FPrevious;
-};
 
 QStringList GroupNames(const TMemTable &Table)
 {
@@ -188,7 +170,7 @@ private Q_SLOTS:
         Site.Set("/", TTestSite::Page("no QWT here", "document.cookie = 'uin=o001';"));
         TWindows W(Site);
         QVERIFY(W.WaitLoaded());
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         W.Main->COOKIE = QStringList{QStringLiteral("old=1")};
 
         W.Login->show();
@@ -229,7 +211,7 @@ private Q_SLOTS:
         Site.Set(GroupListPath, R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupid":2,"groupname":"B"}]}})");
         TWindows W(Site);
         QVERIFY(W.WaitLoaded());
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         // A ticked group and a file row of an earlier sign-in.
         W.Main->MemTable2.InsertRecord({1001, QStringLiteral("X"), true, QStringLiteral("X(1001)")});
         AddFileRow(*W.Main);
@@ -283,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(W.Main->MemTable1.RecordCount(), 1);
 
         // A failed press and then the close command: still nothing.
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         Site.Set("/", TTestSite::Page("", ""));
         QVERIFY(W.Open(W.Login->HomeAddress()));
         W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
@@ -316,7 +298,7 @@ private Q_SLOTS:
         Site.Set(GroupListPath, Answer);
         TWindows W(Site);
         QVERIFY(W.WaitLoaded());
-        TRecordedBoxes Boxes;
+        TMessageBoxRecorder Boxes;
         W.Main->MemTable2.InsertRecord({1001, QStringLiteral("X"), true, QStringLiteral("X(1001)")});
         AddFileRow(*W.Main);
 

@@ -5,7 +5,6 @@
 #include "app/uApplication.h"
 #include "app/uFormLogin.h"
 #include "app/uFormMain.h"
-#include "app/uMessageBox.h"
 #include "platform/browser/TEmbeddedWB.h"
 #include "platform/data/TField.h"
 #include "platform/widgets/TBookmarkList.h"
@@ -13,6 +12,7 @@
 #include "search/TDBGridSearchPanelControl.h"
 #include "search/TNavFindEdit.h"
 #include "tests/support/FakeGroupSpace.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -62,8 +62,8 @@ class JourneyTest : public QObject
     Q_OBJECT
 
 private:
-    QStringList FMessages;
-    TMessageBoxHandler FSavedHandler;
+    // Every box of the journey, answered with OK.
+    TMessageBoxRecorder FMessages;
 
     static QString Field(TMemTable &Table, const char *Name)
     {
@@ -99,16 +99,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        FSavedHandler = SetMessageBoxHandler([this](QWidget *, const TMessageBoxRequest &Request) {
-            FMessages << Request.Text;
-            return true;
-        });
-    }
-
-    void cleanupTestCase() { SetMessageBoxHandler(FSavedHandler); }
-
     void journey()
     {
         FakeGroupSpace Space;
@@ -180,8 +170,8 @@ private Q_SLOTS:
         QVERIFY(BigRow >= 0);
         QCOMPARE(Main.DBGrid1->model()->index(BigRow, 2).data().toString(), QStringLiteral("3 GB"));
         // The one file listed without its uploader is reported and left out.
-        QCOMPARE(FMessages.size(), 1);
-        FMessages.clear();
+        QCOMPARE(FMessages.Requests.size(), 1);
+        FMessages.Requests.clear();
 
         // A keyword narrows the file grid as it is typed. The keyboard goes to the active window,
         // which the sign-in window was last.
@@ -226,9 +216,9 @@ private Q_SLOTS:
         Main.pmiD1->trigger();
         QVERIFY(Dialog.Done());
         // Two rows or more: the overwrite warning, then the closing message.
-        QCOMPARE(FMessages.size(), 2);
-        QCOMPARE(FMessages.last(), QStringLiteral("文件已经被全部下载完毕！"));
-        FMessages.clear();
+        QCOMPARE(FMessages.Requests.size(), 2);
+        QCOMPARE(FMessages.Texts().last(), QStringLiteral("文件已经被全部下载完毕！"));
+        FMessages.Requests.clear();
         for (const QString &Name : Narrowed) {
             const FakeGroupSpace::File *F = Space.FileListedAs(Name);
             QVERIFY(F);
@@ -243,8 +233,8 @@ private Q_SLOTS:
         // "复制文件名(&C)": the selected names, one a line.
         Main.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), Narrowed.join(QStringLiteral("\r\n")));
-        QCOMPARE(FMessages, QStringList{QStringLiteral("已经将文件名复制到剪切板！")});
-        FMessages.clear();
+        QCOMPARE(FMessages.Texts(), QStringList{QStringLiteral("已经将文件名复制到剪切板！")});
+        FMessages.Requests.clear();
 
         // Unticking a group takes its rows away and empties the keyword.
         ClickRow(Main.DBGrid2, Main.MemTable2, "QunName", TechGroup);
@@ -278,7 +268,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(Endpoints, 1 + 2 + 2 * Narrowed.size());
-        QVERIFY(FMessages.isEmpty());
+        QVERIFY(FMessages.Requests.isEmpty());
     }
 };
 
