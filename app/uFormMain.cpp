@@ -10,6 +10,7 @@
 #include "platform/core/TextUtils.h"
 #include "platform/data/TField.h"
 #include "platform/data/TMemRecord.h"
+#include "platform/downloader/DownloadText.h"
 #include "platform/downloader/TIEDownload.h"
 #include "platform/json/EJSONError.h"
 #include "platform/json/TJSONArray.h"
@@ -173,6 +174,15 @@ TFrmMain::~TFrmMain()
     FormDestroy();
 }
 
+void TFrmMain::closeEvent(QCloseEvent *Event)
+{
+    // A fetch has no time limit and would keep the program alive; a request ends by itself.
+    pmiC1Click();
+    if (pmiC3->isVisible())
+        pmiC3Click();
+    QWidget::closeEvent(Event);
+}
+
 void TFrmMain::CreateTables()
 {
     AddFields(MemTable1, "MemTable1", FileFields);
@@ -250,12 +260,19 @@ QString TFrmMain::GroupSpaceAddress(const QString &PathAndQuery) const
     return QStringLiteral("http://") + FWebHost + PathAndQuery;
 }
 
-void TFrmMain::GroupSpaceGet(const QString &PathAndQuery, THTTPResult &Result)
+bool TFrmMain::GroupSpaceGet(const QString &PathAndQuery, THTTPResult &Result)
 {
     QString Cookie = CookieListToString(COOKIE);
+    const quint64 SignInsBefore = FSignIns;
+    const QPointer<TFrmMain> Self(this);
     HTTPGet(GroupSpaceAddress(PathAndQuery), GroupSpaceAddress(QStringLiteral("/group")), QString(),
             Cookie, Result);
+    // The cookies this request went out with would undo a sign-in made while it waited, and
+    // leave its account number and token with the cookies of the account before.
+    if (!Self || FSignIns != SignInsBefore)
+        return false;
     COOKIE = CookieStringToList(Cookie);
+    return true;
 }
 
 // ---- Downloads
@@ -322,11 +339,16 @@ void TFrmMain::DownloadFiles()
     if (DBGrid1->SelectedRows().Count() >= 2
         && !ConfirmHint(this, QStringLiteral("多文件下载时，所有已存在文件都会被覆盖！\r\n继续下载请按“确定”")))
         return;
-    dlgSave1->selectFile(MemTable1.FieldByName(QStringLiteral("FileName"))->AsString());
+    // The name the current row's file is stored under, so that the dialog's folder and its
+    // overwrite prompt concern that file (a name with "/" or ".." would lead elsewhere).
+    dlgSave1->selectFile(SafeDownloadFileName(MemTable1.FieldByName(QStringLiteral("FileName"))->AsString()));
     if (!ExecSaveDialog())
         return;
     // Only the folder of the chosen path is used: every file keeps its row's name.
     const QString Folder = QFileInfo(dlgSave1->selectedFiles().value(0)).absolutePath() + QLatin1Char('/');
+    // Passes whose file was not stored: the row was gone, had no download address, or its
+    // fetch failed.
+    qsizetype Missed = 0;
 
     {
         DBGrid1->setEnabled(false);
@@ -349,18 +371,31 @@ void TFrmMain::DownloadFiles()
         for (qsizetype I = 0; I < Rows.size(); ++I) {
             if (DBGrid1->Tag() > 0)
                 break;
-            if (!MemTable1.BookmarkValid(Rows[I]))
+            if (!MemTable1.BookmarkValid(Rows[I])) {
+                ++Missed;
                 continue;
+            }
             RzStatusPane2->setText(
                 QStringLiteral("进度：%1/%2").arg(I + 1).arg(DBGrid1->SelectedRows().Count()));
             MemTable1.GotoBookmark(Rows[I]);
-            DownloadRow(Rows[I], Folder);
+            if (!DownloadRow(Rows[I], Folder))
+                ++Missed;
         }
     }
 
     if (DBGrid1->SelectedRows().Count() >= 2)
-        ShowHint(this, DBGrid1->Tag() != 0 ? QStringLiteral("下载过程中被用户终止，部分文件已下载！")
-                                           : QStringLiteral("文件已经被全部下载完毕！"));
+        ShowHint(this, DownloadRunMessage(DBGrid1->Tag(), Missed));
+}
+
+QString TFrmMain::DownloadRunMessage(int StopFlag, qsizetype Missed)
+{
+    if (StopFlag != 0)
+        return QStringLiteral("下载过程中被用户终止，部分文件已下载！");
+    // Rows are passed over without a word as the run goes; at its end it must not claim that
+    // every file arrived when some did not.
+    if (Missed > 0)
+        return QStringLiteral("下载结束，有 %1 个文件未能下载！").arg(Missed);
+    return QStringLiteral("文件已经被全部下载完毕！");
 }
 
 QString TFrmMain::GroupIdOfQun(const QString &Qun)
@@ -371,7 +406,7 @@ QString TFrmMain::GroupIdOfQun(const QString &Qun)
     return Open < 0 ? QString() : GetStrBetween(Qun.mid(Open), QStringLiteral("("), QStringLiteral(")"));
 }
 
-void TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder)
+bool TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder)
 {
     const QString Qun = MemTable1.FieldByName(QStringLiteral("Qun"))->AsString();
     const QString FileName = MemTable1.FieldByName(QStringLiteral("FileName"))->AsString();
@@ -379,34 +414,36 @@ void TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder)
     DOWDLOADING_FILENAME = FileName;
 
     THTTPResult Result;
-    GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_get_downurl?uin=") + APP_QQ
-                      + QStringLiteral("&groupid=") + GroupIdOfQun(Qun)
-                      + QStringLiteral("&pa=") + QString(Path).replace(QLatin1Char('/'), QStringLiteral("%2F"))
-                      + QStringLiteral("&r=") + FloatToStr(Random())
-                      + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
-                  Result);
+    const bool SameSignIn = GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_get_downurl?uin=") + APP_QQ
+                                              + QStringLiteral("&groupid=") + GroupIdOfQun(Qun)
+                                              + QStringLiteral("&pa=")
+                                              + QString(Path).replace(QLatin1Char('/'), QStringLiteral("%2F"))
+                                              + QStringLiteral("&r=") + FloatToStr(Random())
+                                              + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
+                                          Result);
     // The row may have gone while the request waited.
-    if (!MemTable1.BookmarkValid(Row))
-        return;
+    if (!SameSignIn || !MemTable1.BookmarkValid(Row))
+        return false;
     MemTable1.GotoBookmark(Row);
 
     const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML);
     const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
     if (!Data)
-        return;
+        return false;
     // A "data" that is no object, or one without "url" or "cookie", raises: the run ends.
     const TJSONObject &Link = Data->AsObject();
     const QString Address = FileHostAddress(Link.Required(QStringLiteral("url")).Value(), FileName);
     const QString Cookie = Link.Required(QStringLiteral("cookie")).Value();
     if (!Address.startsWith(QLatin1String("http")))
-        return;
+        return false;
 
-    FetchFile(Address, Cookie, FileName, Folder);
+    const bool Stored = FetchFile(Address, Cookie, FileName, Folder);
     if (MemTable1.BookmarkValid(Row))
         MemTable1.GotoBookmark(Row);
+    return Stored;
 }
 
-void TFrmMain::FetchFile(const QString &Address, const QString &Cookie, const QString &FileName,
+bool TFrmMain::FetchFile(const QString &Address, const QString &Cookie, const QString &FileName,
                          const QString &Folder)
 {
     const std::unique_ptr<TIEDownload> Download = std::make_unique<TIEDownload>(this);
@@ -417,6 +454,7 @@ void TFrmMain::FetchFile(const QString &Address, const QString &Cookie, const QS
     InternetSetCookie(Address, QStringLiteral("FTN5K"), Cookie);
     IED->AdditionalHeader.append(QStringLiteral("Referer: ") + GroupSpaceAddress(QStringLiteral("/group")));
     IED->Go(Address, FileName, Folder);
+    return Download->Stored();
 }
 
 // ---- Sign-in and group list
@@ -458,6 +496,8 @@ void TFrmMain::BtnLoginClick()
     // The modal showing ran its own message loop: make sure this window is still there.
     if (!Self || Outcome != QDialog::Accepted)
         return;
+    // COOKIE holds this sign-in's cookies now; a request that was waiting must not replace them.
+    ++FSignIns;
 
     APP_QQ = CookieValue(COOKIE, QStringLiteral(" uin"));
     if (APP_QQ.isEmpty())
@@ -477,13 +517,12 @@ void TFrmMain::LoadGroupList()
 {
     // Nothing in the address is encoded; the cache-buster carries the user's decimal separator.
     THTTPResult Result;
-    const QPointer<TFrmMain> Self(this);
-    GroupSpaceGet(QStringLiteral("/cgi-bin/get_group_list?uin=") + APP_QQ
-                      + QStringLiteral("&ua=&random=") + FloatToStr(Random())
-                      + QStringLiteral("&g_tk=") + APP_GTK,
-                  Result);
-    // The wait dispatched messages; the group table is taken as it is now.
-    if (!Self)
+    // The wait dispatched messages; the group table is taken as it is then. A sign-in made
+    // meanwhile has listed its own groups, which an answer for the account before must not replace.
+    if (!GroupSpaceGet(QStringLiteral("/cgi-bin/get_group_list?uin=") + APP_QQ
+                           + QStringLiteral("&ua=&random=") + FloatToStr(Random())
+                           + QStringLiteral("&g_tk=") + APP_GTK,
+                       Result))
         return;
 
     if (const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML)) {
@@ -508,7 +547,7 @@ void TFrmMain::LoadGroupList()
             }
         }
     }
-    DBGrid2->setFocus();
+    DBGrid2->SetFocus();
 }
 
 // ---- File list, ticking, size display and copy
@@ -679,13 +718,13 @@ void TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId)
 
     Randomize();
     THTTPResult Result;
-    GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_list?uin=") + APP_QQ
-                          + QStringLiteral("&groupid=") + GroupId
-                          + QStringLiteral("&bussinessid=0&r=") + FloatToStr(Random())
-                          + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
-                  Result);
+    const bool SameSignIn = GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_list?uin=") + APP_QQ
+                                              + QStringLiteral("&groupid=") + GroupId
+                                              + QStringLiteral("&bussinessid=0&r=") + FloatToStr(Random())
+                                              + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
+                                          Result);
 
-    if (FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group)))
+    if (!SameSignIn || FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group)))
         return;
     ListGroupFiles(Qun, Result.HTML);
 }

@@ -1,5 +1,6 @@
 #include "platform/downloader/DownloadText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,7 +38,10 @@ QString DownloadRemainingText(qint64 Received, qint64 Total, qint64 ElapsedMs)
         return QString();
     const double BytesPerMs = double(Received) / double(qMax<qint64>(ElapsedMs, 1));
     const double LeftMs = double(qMax<qint64>(Total - Received, 0)) / BytesPerMs;
-    return DownloadClockText(static_cast<qint64>(std::ceil(LeftMs / 1000.0)));
+    // A huge announced size that trickles in gives an estimate beyond any integer; it is shown
+    // as the longest time the text holds instead (some thirty million years).
+    constexpr double MaxSeconds = 1e15;
+    return DownloadClockText(static_cast<qint64>(std::min(std::ceil(LeftMs / 1000.0), MaxSeconds)));
 }
 
 QString DownloadClockText(qint64 Seconds)

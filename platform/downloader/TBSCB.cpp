@@ -257,6 +257,10 @@ bool TBSCB::Perform(int Fd)
     const QByteArray Url = FUrl.toUtf8();
     curl_easy_setopt(H, CURLOPT_URL, Url.constData());
     curl_easy_setopt(H, CURLOPT_NOSIGNAL, 1L);
+    // Plain and secure HTTP only, also where a redirection leads: an answer must not send the
+    // fetch to another kind of server (libcurl would follow one to FTP, for instance).
+    curl_easy_setopt(H, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(H, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(H, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(H, CURLOPT_MAXREDIRS, 30L);
     curl_easy_setopt(H, CURLOPT_FAILONERROR, 1L);

@@ -70,6 +70,7 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
         throw EDownloadError(QStringLiteral("The downloader is fetching already"));
     const auto Transfer = std::make_shared<TBSCB>(aUrl, AdditionalHeader, aFileName, aDownloadFolder);
     FTransfer = Transfer;
+    FStored = false;
     // A handler run during the wait may release this downloader; then the fetch is cancelled.
     const QPointer<TIEDownload> Self(this);
     // The transfer thread is joined, not left to end on its own: whatever it released at its end
@@ -127,6 +128,7 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
     }
     if (!Self || Transfer->Outcome() != TBSCB::TOutcome::Stored)
         return;
+    FStored = true;
     RaiseData(*Transfer, Clock.elapsed(), true);
     if (OpenDownloadFolder)
         QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(Transfer->TargetPath()).absolutePath()});

@@ -63,10 +63,14 @@ public:
     void CancelAll();
 
     bool Busy() const { return FTransfer != nullptr; }
+    // Whether the last Go stored its file (false before the first, and after a failed or
+    // cancelled fetch).
+    bool Stored() const { return FStored; }
 
 private:
     void RaiseNote(TBSCB &Transfer, const TBSCB::TNote &Note);
     void RaiseData(TBSCB &Transfer, qint64 ElapsedMs, bool Final);
 
     std::shared_ptr<TBSCB> FTransfer;
+    bool FStored = false;
 };

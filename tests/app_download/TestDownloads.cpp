@@ -8,6 +8,7 @@
 #include "platform/widgets/TBookmarkList.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ServerGate.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,45 +17,11 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Holds a server thread until the test lets it go; opened at the latest when it is destroyed.
-class TGate
-{
-public:
-    ~TGate() { Open(); }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> Lock(FMutex);
-        FWaiting = true;
-        FSignal.wait(Lock, [this] { return FOpen; });
-    }
-    bool Waiting() const
-    {
-        std::lock_guard<std::mutex> Lock(FMutex);
-        return FWaiting && !FOpen;
-    }
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> Lock(FMutex);
-            FOpen = true;
-        }
-        FSignal.notify_all();
-    }
-
-private:
-    mutable std::mutex FMutex;
-    std::condition_variable FSignal;
-    bool FWaiting = false;
-    bool FOpen = false;
-};
 
 const char *const AddressPath = "/cgi-bin/group_share_get_downurl";
 
@@ -451,7 +418,8 @@ private Q_SLOTS:
 
     void rowsPassedOverWithoutAMessage()
     {
-        // Each answer below passes its row over silently; the next row is still fetched.
+        // Each answer below passes its row over silently; the next row is still fetched. The
+        // closing message does not claim that every file arrived.
         const struct {
             const char *What;
             QByteArray Answer; // %1 stands for the server's port
@@ -476,8 +444,75 @@ private Q_SLOTS:
             S.Form.pmiD1->trigger();
             QVERIFY2(S.Files() == QStringList{QStringLiteral("b.txt")}, C.What);
             QCOMPARE(S.Requests(false).size(), 1);
-            QCOMPARE(S.Boxes.Texts().last(), AllDone);
+            QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 1 个文件未能下载！"));
         }
+    }
+
+    void failedFetchesAreCountedInTheClosingMessage()
+    {
+        // The file host refuses two files of three: the run goes on and says how many are missing.
+        TScene S;
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt")),
+                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("c.txt"))});
+        S.FileAnswer = [](const RecordedRequest &Request) {
+            if (Request.Target == "/ftn/b.txt")
+                return ServerReply::Answer(200, "OK", {}, "content of " + Request.Target);
+            return ServerReply::Answer(404, "Not Found", {}, "gone");
+        };
+        S.Form.pmiD1->trigger();
+        QCOMPARE(S.Files(), QStringList{QStringLiteral("b.txt")});
+        QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 2 个文件未能下载！"));
+        VerifyRestored(S);
+    }
+
+    void theDialogProposesTheNameTheFileIsStoredUnder()
+    {
+        // A name that holds a path would move the dialog to another folder, and with it every
+        // file of the run; the dialog gets the name the file is stored under instead.
+        const struct {
+            QString Name;
+            QString Proposed;
+        } Cases[] = {
+            {QStringLiteral("../../x"), QStringLiteral(".._.._x")},
+            {QStringLiteral("a/b"), QStringLiteral("a_b")},
+            {QString(), QStringLiteral("_")}, // not the name of an earlier run
+        };
+        TScene S;
+        const QString Sub = S.Dir.filePath(QStringLiteral("in/sub"));
+        QVERIFY(QDir().mkpath(Sub));
+        S.Form.dlgSave1->setDirectory(Sub);
+        S.PickedPath.clear(); // the dialog is cancelled: only its proposal is looked at
+        S.Form.MemTable1.GotoBookmark(S.AddFile(QStringLiteral("G(1)"), QStringLiteral("earlier.txt")));
+        S.Form.pmiD1->trigger();
+        for (const auto &C : Cases) {
+            S.Form.MemTable1.GotoBookmark(S.AddFile(QStringLiteral("G(1)"), C.Name));
+            S.Form.ListView1DblClick();
+            QCOMPARE(QFileInfo(S.ProposedName).fileName(), C.Proposed);
+            QCOMPARE(QFileInfo(S.ProposedName).absolutePath(), Sub);
+        }
+    }
+
+    void closingTheWindowStopsARun()
+    {
+        // A fetch has no time limit: a run must not go on unseen once the window is closed.
+        TScene S;
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
+        S.FileAnswer = [](const RecordedRequest &) {
+            return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + QByteArray(50, 'h')).HoldOpen();
+        };
+        S.Form.show();
+        bool Closed = false;
+        S.Poll = [&] {
+            if (!Closed && S.Form.RzStatusPane1->text().contains(QStringLiteral("50.0 %"))) {
+                Closed = true;
+                S.Form.close();
+            }
+        };
+        S.Form.pmiD1->trigger();
+        QVERIFY(Closed);
+        QCOMPARE(S.Form.DBGrid1->Tag(), 100);
+        QCOMPARE(S.Files(), QStringList());
+        QCOMPARE(S.Requests(true).size(), 1);
     }
 
     void badDataReachesTheErrorReportAfterTheClosingSteps()

@@ -6,8 +6,10 @@
 #include "platform/data/TMemRecord.h"
 #include "search/TDBGridSearchPanel.h"
 #include "tests/app_signin/TestPages.h"
+#include "tests/support/ServerGate.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -191,7 +193,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("AppGtk");
         QTest::addColumn<QString>("Expected"); // a pattern for the request target
 
-        const QString Pattern = QStringLiteral("^/cgi-bin/get_group_list\\?uin=%1&ua=&random=0%2[0-9]+&g_tk=%3$");
+        // The cache-buster is a number in [0, 1): digits after the decimal separator, or a small
+        // one written with an exponent ("5e-05"), or 0 itself.
+        const QString Pattern = QStringLiteral(
+            "^/cgi-bin/get_group_list\\?uin=%1&ua=&random=(0|0%2[0-9]+|[1-9](%2[0-9]+)?e-[0-9]+)&g_tk=%3$");
         QTest::newRow("point") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("10001")
                                << QStringLiteral("5381") << Pattern.arg("10001", "\\.", "5381");
         QTest::newRow("comma") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("10001")
@@ -222,6 +227,46 @@ private Q_SLOTS:
         QCOMPARE(Request.Header("Referer"), (QStringLiteral("http://%1/group").arg(F.Site.Host()).toLatin1()));
         QCOMPARE(Request.Header("Cookie"), QByteArray("uin=o0010001; skey=abc;"));
         QVERIFY(Request.Body.isEmpty());
+    }
+
+    void aSignInDuringTheWaitKeepsItsCookiesAndGroups()
+    {
+        // The list of the first account is held until a second sign-in has listed its own
+        // groups; the late answer must neither bring back the first account's cookies nor
+        // replace the second account's groups.
+        TGate Held;
+        LocalHttpServer Server([&Held](const RecordedRequest &Request, int) {
+            if (Request.Target.contains("uin=111")) {
+                Held.Wait();
+                return ServerReply::Answer(200, "OK", {{"Set-Cookie", "skey=A2"}},
+                                           R"({"data":{"group":[{"groupid":1,"groupname":"GA"}]}})");
+            }
+            return ServerReply::Answer(200, "OK", {}, R"({"data":{"group":[{"groupid":2,"groupname":"GB"}]}})");
+        });
+        TFrmMain Form(QStringLiteral("127.0.0.1:%1").arg(Server.Port()));
+        Form.COOKIE = QStringList{QStringLiteral("uin=o111"), QStringLiteral(" skey=A")};
+        Form.APP_QQ = QStringLiteral("111");
+        QTimer Poll;
+        bool SignedInAgain = false;
+        QObject::connect(&Poll, &QTimer::timeout, &Form, [&] {
+            if (SignedInAgain || !Held.Waiting())
+                return;
+            SignedInAgain = true;
+            // What a sign-in that ends with OK leaves behind, then its group list.
+            Form.COOKIE = QStringList{QStringLiteral("uin=o222"), QStringLiteral(" skey=B")};
+            Form.APP_QQ = QStringLiteral("222");
+            ++Form.FSignIns;
+            Form.LoadGroupList();
+            Held.Open();
+        });
+        Poll.start(2);
+        Form.LoadGroupList();
+
+        QVERIFY(SignedInAgain);
+        QCOMPARE(Form.COOKIE, (QStringList{QStringLiteral("uin=o222"), QStringLiteral(" skey=B")}));
+        QCOMPARE(Form.APP_QQ, QStringLiteral("222"));
+        QCOMPARE(Form.MemTable2.RecordCount(), 1);
+        QCOMPARE(Form.MemTable2.RecordAt(0)->Value(1).toString(), QStringLiteral("GB"));
     }
 
     void cookieListTakesTheMergedCookies()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(DownloadText, PercentHasOneDecimalCutNotRounded)
 {
     const struct {
@@ -40,6 +42,9 @@ TEST(DownloadText, RemainingTimeIsHoursMinutesSeconds)
     EXPECT_EQ(DownloadRemainingText(1000, 1000, 10), QStringLiteral("00:00:00"));
     EXPECT_EQ(DownloadRemainingText(10, -1, 1000), QString()); // size unknown
     EXPECT_EQ(DownloadRemainingText(0, 1000, 1000), QString()); // no rate yet
+    // A huge announced size trickling in: an estimate beyond any integer is shown at its cap.
+    EXPECT_EQ(DownloadRemainingText(1, std::numeric_limits<qint64>::max(), 1000000000),
+              QStringLiteral("277777777777:46:40"));
     EXPECT_EQ(DownloadClockText(100 * 3600 + 61), QStringLiteral("100:01:01"));
 }
 

@@ -69,6 +69,7 @@ protected:
         Download.Go(Url, FileName, Folder);
         Elapsed = Clock.elapsed();
         EXPECT_FALSE(Download.Busy());
+        Stored = Download.Stored();
     }
 
     QList<TNotification> DataNotes() const
@@ -89,6 +90,7 @@ protected:
     QTemporaryDir Dir;
     QList<TNotification> Notes;
     qint64 Elapsed = 0;
+    bool Stored = false; // what the downloader says of the last fetch
 };
 
 ServerReply File(const QByteArray &Body)
@@ -134,6 +136,28 @@ TEST_F(Downloader, SendsTheHeaderLinesAndTheHostsCookiesAndStoresTheFile)
     EXPECT_FALSE(Request.Header("User-Agent").isEmpty());
 }
 
+TEST_F(Downloader, ARedirectionToAnotherKindOfServerIsNotFollowed)
+{
+    // An answer may send the fetch on to HTTP(S) addresses only, not to FTP, files or the like.
+    const QByteArray Targets[] = {"ftp://127.0.0.1:%1/x", "file:///etc/hostname", "gopher://127.0.0.1:%1/x"};
+    for (const QByteArray &Target : Targets) {
+        Notes.clear();
+        LocalHttpServer Server([&Target](const RecordedRequest &, int) {
+            return ServerReply::Answer(302, "Found", {{"Location", QByteArray(Target)}}, "moved");
+        });
+        const QByteArray Location = QByteArray(Target).replace("%1", QByteArray::number(Server.Port()));
+        LocalHttpServer Redirector([&Location](const RecordedRequest &, int) {
+            return ServerReply::Answer(302, "Found", {{"Location", Location}}, "moved");
+        });
+
+        Fetch(Redirector.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path());
+
+        EXPECT_FALSE(Stored) << Target.constData();
+        EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("f.bin")))) << Target.constData();
+        EXPECT_EQ(Server.RequestCount(), 0) << Target.constData();
+    }
+}
+
 TEST_F(Downloader, FollowsRedirectionsAndSendsCookiesOnlyToTheirHost)
 {
     LocalHttpServer *ServerRef = nullptr;
@@ -150,6 +174,7 @@ TEST_F(Downloader, FollowsRedirectionsAndSendsCookiesOnlyToTheirHost)
 
     Fetch(Server.Url(QStringLiteral("/first")), QStringLiteral("f.bin"), Dir.path());
 
+    EXPECT_TRUE(Stored);
     EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("f.bin"))), "second body");
     ASSERT_EQ(Server.RequestCount(), 2);
     EXPECT_EQ(Server.Requests().at(0).Header("Cookie"), "FTN5K=v1");
