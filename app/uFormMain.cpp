@@ -353,12 +353,16 @@ void TFrmMain::DownloadFiles()
     {
         DBGrid1->setEnabled(false);
         DBGrid1->BeginLayout();
+        // A run may start while a group listing waits (the file grid stays usable then), and that
+        // listing keeps the group grid disabled until it ends: the run gives the grid back as it
+        // found it, or the same group could be ticked again while its own listing waits.
+        const bool GroupGridWasEnabled = DBGrid2->isEnabled();
         DBGrid2->setEnabled(false);
-        const auto Closing = qScopeGuard([this] {
+        const auto Closing = qScopeGuard([this, GroupGridWasEnabled] {
             DBGrid1->EndLayout();
             DBGrid1->setEnabled(true);
             DBGrid1->SetFocus();
-            DBGrid2->setEnabled(true);
+            DBGrid2->setEnabled(GroupGridWasEnabled);
             RzStatusPane1->clear();
             RzStatusPane2->clear();
         });
@@ -709,11 +713,16 @@ QString TFrmMain::UnixTimeText(qint64 Seconds, qint64 Offset, const QString &Tim
 
 void TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId)
 {
-    // The listing belongs to the current group row when that row is the group asked for; the
-    // answer's rows are dropped when that row is gone by the time the answer comes (the group
-    // list was loaded again) or when "清空" was pressed meanwhile (the group was unticked).
-    const TBookmark Group = MemTable2.FieldByName(QStringLiteral("Qun"))->AsString() == Qun
-            ? MemTable2.GetBookmark() : TBookmark();
+    // The listing belongs to the current group row when that row is the group asked for.
+    LoadGroupFiles(Qun, GroupId,
+                   MemTable2.FieldByName(QStringLiteral("Qun"))->AsString() == Qun ? MemTable2.GetBookmark()
+                                                                                : TBookmark());
+}
+
+void TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId, const TBookmark &Group)
+{
+    // The answer's rows are dropped when the group row is gone by the time the answer comes (the
+    // group list was loaded again) or when "清空" was pressed meanwhile (the group was unticked).
     const quint64 Clears = FClearCount;
 
     Randomize();
@@ -901,7 +910,7 @@ void TFrmMain::pmiN1Click()
             MemTable2.Post();
             RemoveGroupFiles(GroupQun);
             if (Checked)
-                LoadGroupFiles(GroupQun, GroupId);
+                LoadGroupFiles(GroupQun, GroupId, Group);
         }
     }
     if (DBGrid2->SelectedRows().Count() >= 2 && !pmiN1->isVisible())

@@ -444,12 +444,13 @@ private Q_SLOTS:
             } else if (Command == QLatin1String("copy file names")) {
                 F.Form.pmiC2->trigger();
             } else {
-                // The download run gives the group grid back when it ends, while the listing
-                // still waits: the user can tick another group in the middle of it (its listing
-                // is answered at once). A click also makes that group the only selected one.
+                // The download run leaves the group grid as it found it, disabled by the waiting
+                // listing: a tick in it afterwards does nothing (the same group ticked again
+                // while its own listing waits would list its files twice).
                 F.Form.pmiD1->trigger();
-                F.Server.Open();
+                QVERIFY(!F.Form.DBGrid2->isEnabled());
                 F.ClickTick(2);
+                F.ClickTick(0);
             }
             F.Server.Open();
         });
@@ -468,12 +469,8 @@ private Q_SLOTS:
             QFile File(Folder.filePath(QStringLiteral("z.txt")));
             QVERIFY(File.open(QIODevice::ReadOnly));
             QCOMPARE(File.readAll(), QByteArray("content of /ftn/z.txt"));
-            // A run flips no group that the click took out of the selection.
-            QCOMPARE(F.Server.AskedGroups(), QStringList({"1", "7"}));
-            QCOMPARE(F.Ticks(), QStringList({"True", "False", "True"}));
-            QCOMPARE(F.FileNames(), QStringList({"ab-2", "ab-1", "ef-1", "z.txt"}));
-            QVERIFY(F.Messages.Texts(TMessageBoxKind::Hint).isEmpty());
-        } else if (Command == QLatin1String("clear")) {
+        }
+        if (Command == QLatin1String("clear")) {
             // The clear took the group away: its answer is dropped, no further group is flipped.
             QCOMPARE(F.Server.AskedGroups(), QStringList{"1"});
             QCOMPARE(F.FileNames(), QStringList());
@@ -485,7 +482,7 @@ private Q_SLOTS:
             QCOMPARE(F.Ticks(), QStringList({"False", "False"}));
             QVERIFY(F.Messages.Requests.isEmpty());
         } else {
-            // The group grid was disabled: the other group stayed as it was.
+            // The group grid was disabled: the other groups stayed as they were.
             const QStringList Asked = Run ? QStringList{"1", "5"} : QStringList{"1"};
             QCOMPARE(F.Server.AskedGroups(), Asked);
             QCOMPARE(F.Ticks(), Run ? QStringList({"True", "True", "False"}) : QStringList({"True", "False", "False"}));
@@ -499,6 +496,36 @@ private Q_SLOTS:
                 Hints.append(RunDone);
             QCOMPARE(F.Messages.Texts(TMessageBoxKind::Hint), Hints);
         }
+    }
+
+    void aRunUnderAGroupKeywordKnowsItsGroup()
+    {
+        // Under the keyword "FALSE" a group leaves the view as soon as its tick is posted, so the
+        // current row is no longer the group being listed. A new group list arriving meanwhile
+        // must still drop that group's late answer.
+        TSignedInForm F;
+        AddThreeGroups(F);
+        F.Show();
+        TSignedInForm::TypeKeyword(F.Form.DBGrid2, QStringLiteral("FALSE"));
+        F.ClickGroup(0);
+        F.ClickGroup(1, Qt::ShiftModifier);
+        QCOMPARE(F.Form.DBGrid2->SelectedRows().Count(), 2);
+        F.Server.Close();
+        F.WhenRequested(1, [&] {
+            // What a new sign-in does: the group list loaded afresh and the file list emptied.
+            F.Form.MemTable2.EmptyTable();
+            F.AddGroup(1, QStringLiteral("ab"));
+            F.AddGroup(5, QStringLiteral("cd"));
+            F.Form.ClearFileList();
+            F.Server.Open();
+        });
+        F.Form.pmiN1->trigger();
+        F.Form.DBGrid2->SearchPanel()->CancelSearchFilter();
+
+        QCOMPARE(F.Server.AskedGroups(), QStringList{"1"});
+        QCOMPARE(F.Ticks(), QStringList({"False", "False"}));
+        QCOMPARE(F.FileNames(), QStringList());
+        CheckTicksMatchRows(F);
     }
 
     // An answer whose "data" is not an object: the error reaches the general error report, the
