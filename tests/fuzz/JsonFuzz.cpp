@@ -26,7 +26,6 @@ json PlainParse(const QByteArray &Utf8)
     return json::parse(Utf8.constData(), Utf8.constData() + Utf8.size(), nullptr, false);
 }
 
-QString Text(const json &Value) { return QString::fromStdString(Value.get<std::string>()); }
 
 // Whether our tree and the plain parse's are the same document. The plain parse keeps one member of
 // a repeated name, so only names that occur once are followed into.
@@ -37,7 +36,9 @@ bool SameTree(const TJSONValue &Ours, const json &Plain)
     case TJSONKind::True: return Plain.is_boolean() && Plain.get<bool>();
     case TJSONKind::False: return Plain.is_boolean() && !Plain.get<bool>();
     case TJSONKind::Number: return Plain.is_number();
-    case TJSONKind::String: return Plain.is_string() && Ours.Value() == Text(Plain);
+    // Compared as UTF-8: converting the plain parse's text to a QString would drop a U+FEFF that
+    // opens it.
+    case TJSONKind::String: return Plain.is_string() && Ours.Value().toStdString() == Plain.get<std::string>();
     case TJSONKind::Array: {
         const TJSONArray &array = Ours.AsArray();
         if (!Plain.is_array() || std::size_t(array.Count()) != Plain.size())

@@ -127,6 +127,8 @@ SEEDS = {
         "numbers": b'{"a":-0,"b":0012,"c":1e400,"d":12345678901234567890123}',
         "nested": b"[" * 100 + b"]" * 100,
         "bom": b'\xef\xbb\xbf{"x":"\\ud83d\\ude00"}',
+        # A name and a value that open with U+FEFF keep it (it is no byte order mark there).
+        "regression-feff-opens-a-name": b'\xef\xbb\xbf{"\xef\xbb\xbf{\xff\xff\xb6x":"\xef\xbb\xbf4"}',
     },
     "fuzz_text_routines": {
         "uin": text_routines(1536, 'token="abc";', 'token="', '"', "o0012345"),

@@ -160,6 +160,9 @@ TEST(JsonReader, ScalarsKeepTheirText)
         {R"("a\"b\\c\/d\n\u00e9\ud834\udd1e")", TJSONKind::String, QString::fromUtf8("a\"b\\c/d\n\u00e9\U0001D11E")},
         {R"("nul\u0000byte")", TJSONKind::String, QString::fromUtf8("nul\0byte", 8)},
         {R"("")", TJSONKind::String, QString()},
+        // U+FEFF opening a string is a character of it, not a byte order mark.
+        {"\"\xEF\xBB\xBFx\"", TJSONKind::String, QStringLiteral("\uFEFFx")},
+        {R"("\ufeffx")", TJSONKind::String, QStringLiteral("\uFEFFx")},
         {"true", TJSONKind::True, QStringLiteral("true")},
         {"false", TJSONKind::False, QStringLiteral("false")},
         {" null ", TJSONKind::Null, QStringLiteral("null")},
@@ -182,6 +185,15 @@ TEST(JsonReader, DuplicateNamesKeepEveryMemberAndFindTheFirst)
     EXPECT_EQ(Object.Get(QStringLiteral("a"))->Value(), QStringLiteral("first"));
     EXPECT_EQ(Object.Name(2), QStringLiteral("a"));
     EXPECT_EQ(Object.Member(2).Value(), QStringLiteral("second"));
+}
+
+TEST(JsonReader, ANameOpeningWithFeffKeepsIt)
+{
+    const auto Root = Parse("{\"\xEF\xBB\xBF{x\":\"4\"}");
+    ASSERT_NE(Root, nullptr);
+    ASSERT_EQ(Root->AsObject().Count(), 1);
+    EXPECT_EQ(Root->AsObject().Name(0), QStringLiteral("\uFEFF{x"));
+    EXPECT_EQ(Root->AsObject().Get(QStringLiteral("{x")), nullptr);
 }
 
 TEST(JsonReader, MisuseRaisesClearErrors)
