@@ -14,9 +14,9 @@ namespace {
 QString FromUtf8(const std::string &Text)
 {
     QString Result = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-    // Qt takes a U+FEFF at the very start of the bytes for a byte order mark and drops it; in a
-    // name or a string it is a character of the text and stays.
-    if (Text.starts_with("\xEF\xBB\xBF") && !Result.startsWith(QChar(0xFEFF)))
+    // Qt takes one U+FEFF at the very start of the bytes for a byte order mark and drops it; in
+    // a name or a string it is a character of the text and stays.
+    if (Text.starts_with("\xEF\xBB\xBF"))
         Result.prepend(QChar(0xFEFF));
     return Result;
 }

@@ -129,6 +129,7 @@ SEEDS = {
         "bom": b'\xef\xbb\xbf{"x":"\\ud83d\\ude00"}',
         # A name and a value that open with U+FEFF keep it (it is no byte order mark there).
         "regression-feff-opens-a-name": b'\xef\xbb\xbf{"\xef\xbb\xbf{\xff\xff\xb6x":"\xef\xbb\xbf4"}',
+        "regression-two-feff-open-a-name": b'\xef\xbb\xbf{"\xef\xbb\xbf\xef\xbb\xbf{b":"\xef\xbb\xbf\xbf(5"}',
     },
     "fuzz_text_routines": {
         "uin": text_routines(1536, 'token="abc";', 'token="', '"', "o0012345"),

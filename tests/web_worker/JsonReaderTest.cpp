@@ -163,6 +163,7 @@ TEST(JsonReader, ScalarsKeepTheirText)
         // U+FEFF opening a string is a character of it, not a byte order mark.
         {"\"\xEF\xBB\xBFx\"", TJSONKind::String, QStringLiteral("\uFEFFx")},
         {R"("\ufeffx")", TJSONKind::String, QStringLiteral("\uFEFFx")},
+        {"\"\xEF\xBB\xBF\xEF\xBB\xBF\"", TJSONKind::String, QStringLiteral("\uFEFF\uFEFF")},
         {"true", TJSONKind::True, QStringLiteral("true")},
         {"false", TJSONKind::False, QStringLiteral("false")},
         {" null ", TJSONKind::Null, QStringLiteral("null")},
