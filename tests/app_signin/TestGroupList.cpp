@@ -5,6 +5,8 @@
 #include "platform/core/Exception.h"
 #include "platform/data/TMemRecord.h"
 #include "search/TDBGridSearchPanel.h"
+#include "search/TDBGridSearchPanelControl.h"
+#include "search/TNavFindEdit.h"
 #include "tests/app_signin/TestPages.h"
 #include "tests/support/ServerGate.h"
 
@@ -267,6 +269,21 @@ private Q_SLOTS:
         QCOMPARE(Form.APP_QQ, QStringLiteral("222"));
         QCOMPARE(Form.MemTable2.RecordCount(), 1);
         QCOMPARE(Form.MemTable2.RecordAt(0)->Value(1).toString(), QStringLiteral("GB"));
+    }
+
+    void theGroupGridTakesTheFocusAsAGridDoes()
+    {
+        // A group grid left in search-editor mode gives the focus to its search box, as its own
+        // focus request does; the rows taking it would leave the mode on with no box to type in.
+        TFixture F(QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"GA"}]}})"));
+        F.Form->show();
+        QVERIFY(QTest::qWaitForWindowActive(F.Form.get()));
+        F.Form->DBGrid2->SetSearchEditorMode(true);
+        F.Form->BtnLogin->setFocus();
+        F.Load();
+        QVERIFY(F.Form->DBGrid2->SearchEditorMode());
+        QWidget *Box = F.Form->DBGrid2->SearchPanelControl()->FindEditor();
+        QVERIFY(QApplication::focusWidget() == Box || Box->isAncestorOf(QApplication::focusWidget()));
     }
 
     void cookieListTakesTheMergedCookies()
