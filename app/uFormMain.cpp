@@ -11,6 +11,7 @@
 #include "platform/data/TField.h"
 #include "platform/data/TMemRecord.h"
 #include "platform/downloader/DownloadText.h"
+#include "platform/downloader/TDownloadNames.h"
 #include "platform/downloader/TIEDownload.h"
 #include "platform/json/EJSONError.h"
 #include "platform/json/TJSONArray.h"
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -281,11 +283,55 @@ namespace {
 
 // The address of a file on the file host: the host's address as the service gave it, "/", and the
 // file name percent-encoded as UTF-8, so that a name with "#", "?", "%", blanks or Chinese
-// characters names that file and not another address.
+// characters names that file and not another address. A name made only of dots would be a path
+// step ("." or "..", which leads to the host's folder above): its dots are encoded too.
 QString FileHostAddress(const QString &BaseUrl, const QString &FileName)
 {
-    return BaseUrl + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(FileName));
+    const bool OnlyDots = !FileName.isEmpty() && FileName.count(QLatin1Char('.')) == FileName.size();
+    return BaseUrl + QLatin1Char('/')
+        + QString::fromLatin1(QUrl::toPercentEncoding(FileName, QByteArray(), OnlyDots ? "." : ""));
 }
+
+// Why a fetch did not store its file, as the closing message tells it.
+QString FetchFailureText(const TDownloadError &Error)
+{
+    switch (Error.Kind) {
+    case TDownloadFailure::None:
+    case TDownloadFailure::Cancelled:
+        return QStringLiteral("下载被取消");
+    case TDownloadFailure::HttpStatus:
+        return QStringLiteral("服务器拒绝下载（HTTP %1）").arg(Error.Code);
+    case TDownloadFailure::Transfer:
+        return QStringLiteral("传输失败（%1）").arg(Error.Text);
+    case TDownloadFailure::File:
+    case TDownloadFailure::Folder:
+        break;
+    }
+    QString What;
+    switch (Error.Code) {
+    case ENOSPC:
+    case EDQUOT:
+        What = QStringLiteral("磁盘空间不足");
+        break;
+    case EACCES:
+    case EPERM:
+        What = QStringLiteral("没有写入权限");
+        break;
+    case EROFS:
+        What = QStringLiteral("磁盘只读");
+        break;
+    case ENAMETOOLONG:
+        What = QStringLiteral("文件名过长");
+        break;
+    default:
+        What = QStringLiteral("无法写入文件");
+        break;
+    }
+    return QStringLiteral("%1（%2）").arg(What, Error.Text);
+}
+
+// The closing message names at most this many files; the rest are counted.
+const qsizetype ListedFailures = 20;
 
 } // namespace
 
@@ -294,6 +340,9 @@ void TFrmMain::ConnectDownloadFlow()
     IEDownload1 = new TIEDownload(this);
     IEDownload1->OnProgress = std::bind_front(&TFrmMain::IEDownload1Progress, this);
     ExecSaveDialog = [this] { return dlgSave1->exec() == QDialog::Accepted; };
+    // File names come from other group members: shown as the characters they are, never as markup.
+    RzStatusPane1->setTextFormat(Qt::PlainText);
+    RzStatusPane2->setTextFormat(Qt::PlainText);
     connect(pmiD1, &QAction::triggered, this, Guarded([this](bool) { pmiD1Click(); }));
     connect(pmiC1, &QAction::triggered, this, Guarded([this](bool) { pmiC1Click(); }));
     connect(pm2, &QMenu::aboutToShow, this, Guarded([this] { pm2Popup(); }));
@@ -344,11 +393,14 @@ void TFrmMain::DownloadFiles()
     dlgSave1->selectFile(SafeDownloadFileName(MemTable1.FieldByName(QStringLiteral("FileName"))->AsString()));
     if (!ExecSaveDialog())
         return;
-    // Only the folder of the chosen path is used: every file keeps its row's name.
-    const QString Folder = QFileInfo(dlgSave1->selectedFiles().value(0)).absolutePath() + QLatin1Char('/');
-    // Passes whose file was not stored: the row was gone, had no download address, or its
-    // fetch failed.
-    qsizetype Missed = 0;
+    const QFileInfo Chosen(dlgSave1->selectedFiles().value(0));
+    const QString Folder = Chosen.absolutePath() + QLatin1Char('/');
+    // Files not stored, "name: reason"; and what made the folder unusable, which ends the run.
+    QStringList Failures;
+    QString FolderFailure;
+    // The rows as they are selected now. "清空" and the sign-in stay usable during the waits
+    // and may empty the file table; a row that is gone is passed over.
+    const QList<TBookmark> Rows = DBGrid1->SelectedRows().Items();
 
     {
         DBGrid1->setEnabled(false);
@@ -358,7 +410,9 @@ void TFrmMain::DownloadFiles()
         // found it, or the same group could be ticked again while its own listing waits.
         const bool GroupGridWasEnabled = DBGrid2->isEnabled();
         DBGrid2->setEnabled(false);
+        FDownloading = true;
         const auto Closing = qScopeGuard([this, GroupGridWasEnabled] {
+            FDownloading = false;
             DBGrid1->EndLayout();
             DBGrid1->setEnabled(true);
             DBGrid1->SetFocus();
@@ -369,37 +423,61 @@ void TFrmMain::DownloadFiles()
 
         Randomize();
         DBGrid1->SetTag(0);
-        // The rows as they are selected now. "清空" and the sign-in stay usable during the
-        // waits and may empty the file table; a row that is gone is passed over.
-        const QList<TBookmark> Rows = DBGrid1->SelectedRows().Items();
+        TDownloadNames Names;
         for (qsizetype I = 0; I < Rows.size(); ++I) {
             if (DBGrid1->Tag() > 0)
                 break;
             if (!MemTable1.BookmarkValid(Rows[I])) {
-                ++Missed;
+                Failures.append(QStringLiteral("第 %1 个文件：已不在文件列表中").arg(I + 1));
                 continue;
             }
             RzStatusPane2->setText(
                 QStringLiteral("进度：%1/%2").arg(I + 1).arg(DBGrid1->SelectedRows().Count()));
             MemTable1.GotoBookmark(Rows[I]);
-            if (!DownloadRow(Rows[I], Folder))
-                ++Missed;
+            const QString FileName = MemTable1.FieldByName(QStringLiteral("FileName"))->AsString();
+            // A single file goes under the name typed or kept in the dialog, whose overwrite
+            // prompt asked about exactly that file; several keep their own names, made safe and
+            // kept apart from each other.
+            const QString StoreAs = Rows.size() == 1 ? Chosen.fileName() : Names.Propose(FileName);
+            const TPassOutcome Outcome = DownloadRow(Rows[I], Folder, StoreAs);
+            if (Outcome.Kind == TPassOutcome::Stored)
+                Names.Keep(StoreAs);
+            else if (Outcome.Kind == TPassOutcome::Failed)
+                Failures.append(FileName + QStringLiteral("：") + Outcome.Reason);
+            else if (Outcome.Kind == TPassOutcome::FolderFailed) {
+                FolderFailure = QStringLiteral("无法在文件夹“%1”中保存文件：").arg(Folder) + Outcome.Reason;
+                break;
+            }
         }
     }
 
-    if (DBGrid1->SelectedRows().Count() >= 2)
-        ShowHint(this, DownloadRunMessage(DBGrid1->Tag(), Missed));
+    const QString Message = DownloadRunMessage(DBGrid1->Tag(), Rows.size(), Failures, FolderFailure);
+    if (!Message.isEmpty())
+        ShowHint(this, Message);
 }
 
-QString TFrmMain::DownloadRunMessage(int StopFlag, qsizetype Missed)
+QString TFrmMain::DownloadRunMessage(int StopFlag, qsizetype RowCount, const QStringList &Failures,
+                                     const QString &FolderFailure)
 {
-    if (StopFlag != 0)
-        return QStringLiteral("下载过程中被用户终止，部分文件已下载！");
-    // Rows are passed over without a word as the run goes; at its end it must not claim that
-    // every file arrived when some did not.
-    if (Missed > 0)
-        return QStringLiteral("下载结束，有 %1 个文件未能下载！").arg(Missed);
-    return QStringLiteral("文件已经被全部下载完毕！");
+    QString Message;
+    if (!FolderFailure.isEmpty())
+        Message = QStringLiteral("下载已中止，") + FolderFailure;
+    else if (StopFlag != 0)
+        Message = RowCount >= 2 ? QStringLiteral("下载过程中被用户终止，部分文件已下载！") : QString();
+    else if (!Failures.isEmpty())
+        Message = QStringLiteral("下载结束，有 %1 个文件未能下载：").arg(Failures.size());
+    else
+        return RowCount >= 2 ? QStringLiteral("文件已经被全部下载完毕！") : QString();
+    if (Failures.isEmpty())
+        return Message;
+    // Each file that did not arrive, once, with its reason; a long list is cut short.
+    if (!FolderFailure.isEmpty() || StopFlag != 0)
+        Message += QStringLiteral("\n以下文件未能下载：");
+    for (qsizetype I = 0; I < Failures.size() && I < ListedFailures; ++I)
+        Message += QLatin1Char('\n') + Failures[I];
+    if (Failures.size() > ListedFailures)
+        Message += QStringLiteral("\n……另有 %1 个文件").arg(Failures.size() - ListedFailures);
+    return Message;
 }
 
 QString TFrmMain::GroupIdOfQun(const QString &Qun)
@@ -410,7 +488,7 @@ QString TFrmMain::GroupIdOfQun(const QString &Qun)
     return Open < 0 ? QString() : GetStrBetween(Qun.mid(Open), QStringLiteral("("), QStringLiteral(")"));
 }
 
-bool TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder)
+TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder, const QString &StoreAs)
 {
     const QString Qun = MemTable1.FieldByName(QStringLiteral("Qun"))->AsString();
     const QString FileName = MemTable1.FieldByName(QStringLiteral("FileName"))->AsString();
@@ -425,40 +503,58 @@ bool TFrmMain::DownloadRow(const TBookmark &Row, const QString &Folder)
                                               + QStringLiteral("&r=") + FloatToStr(Random())
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
                                           Result);
+    // A cancel, a clear or the window's closing while the request waited: nothing more is fetched.
+    if (DBGrid1->Tag() > 0)
+        return {TPassOutcome::Stopped, QString()};
+    if (!SameSignIn)
+        return {TPassOutcome::Failed, QStringLiteral("下载期间重新登录了账号")};
     // The row may have gone while the request waited.
-    if (!SameSignIn || !MemTable1.BookmarkValid(Row))
-        return false;
+    if (!MemTable1.BookmarkValid(Row))
+        return {TPassOutcome::Failed, QStringLiteral("已不在文件列表中")};
     MemTable1.GotoBookmark(Row);
 
+    const QString NoAddress = QStringLiteral("未能取得下载地址");
+    if (!Result.ErrStr.isEmpty())
+        return {TPassOutcome::Failed, NoAddress + QStringLiteral("（%1）").arg(Result.ErrStr)};
     const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML);
     const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
-    if (!Data)
-        return false;
+    if (!Data) {
+        if (Result.StatusCode != 200)
+            return {TPassOutcome::Failed, NoAddress + QStringLiteral("（HTTP %1）").arg(Result.StatusCode)};
+        return {TPassOutcome::Failed, NoAddress};
+    }
     // A "data" that is no object, or one without "url" or "cookie", raises: the run ends.
     const TJSONObject &Link = Data->AsObject();
     const QString Address = FileHostAddress(Link.Required(QStringLiteral("url")).Value(), FileName);
     const QString Cookie = Link.Required(QStringLiteral("cookie")).Value();
     if (!Address.startsWith(QLatin1String("http")))
-        return false;
+        return {TPassOutcome::Failed, NoAddress};
 
-    const bool Stored = FetchFile(Address, Cookie, FileName, Folder);
+    const TPassOutcome Outcome = FetchFile(Address, Cookie, StoreAs, Folder);
     if (MemTable1.BookmarkValid(Row))
         MemTable1.GotoBookmark(Row);
-    return Stored;
+    return Outcome;
 }
 
-bool TFrmMain::FetchFile(const QString &Address, const QString &Cookie, const QString &FileName,
-                         const QString &Folder)
+TFrmMain::TPassOutcome TFrmMain::FetchFile(const QString &Address, const QString &Cookie, const QString &StoreAs,
+                                           const QString &Folder)
 {
-    const std::unique_ptr<TIEDownload> Download = std::make_unique<TIEDownload>(this);
+    // Owned here alone, for this one file: no parent would free it a second time.
+    const std::unique_ptr<TIEDownload> Download = std::make_unique<TIEDownload>();
     IED = Download.get();
     const auto Release = qScopeGuard([this] { IED = nullptr; });
     IED->OpenDownloadFolder = false;
     IED->OnProgress = std::bind_front(&TFrmMain::IEDownload1Progress, this);
     InternetSetCookie(Address, QStringLiteral("FTN5K"), Cookie);
     IED->AdditionalHeader.append(QStringLiteral("Referer: ") + GroupSpaceAddress(QStringLiteral("/group")));
-    IED->Go(Address, FileName, Folder);
-    return Download->Stored();
+    IED->Go(Address, StoreAs, Folder);
+    if (Download->Stored())
+        return {TPassOutcome::Stored, QString()};
+    const TDownloadError &Error = Download->LastError();
+    if (Error.Kind == TDownloadFailure::Cancelled)
+        return {TPassOutcome::Stopped, QString()};
+    return {Error.Kind == TDownloadFailure::Folder ? TPassOutcome::FolderFailed : TPassOutcome::Failed,
+            FetchFailureText(Error)};
 }
 
 // ---- Sign-in and group list
@@ -925,6 +1021,9 @@ void TFrmMain::pmiC3Click()
 
 void TFrmMain::BtnClearClick()
 {
+    // A download run stops as its cancel command would: its rows are about to go.
+    if (FDownloading)
+        pmiC1Click();
     ++FClearCount;
     TxtKeyword->setText(QString());
     MemTable1.EmptyTable();

@@ -30,6 +30,9 @@ bool ShowRealBox(QWidget *Parent, const TMessageBoxRequest &Request)
         break;
     }
     QMessageBox Box(Icon, Request.Caption, Request.Text, Buttons, Parent);
+    // Texts quote file names, group names and answers of the server: shown as the characters they
+    // are, never as markup (which could load images or make a name look like another).
+    Box.setTextFormat(Qt::PlainText);
     Box.setDefaultButton(QMessageBox::Ok);
     return Box.exec() == QMessageBox::Ok;
 }

@@ -16,6 +16,57 @@ bool IsControl(QChar C)
     return C.unicode() < 0x20 || C.unicode() == 0x7F;
 }
 
+bool IsC1Control(QChar C)
+{
+    return C.unicode() >= 0x80 && C.unicode() <= 0x9F;
+}
+
+// What browsers drop at the end of a name they store.
+void TrimTrailingDotsAndBlanks(QString &Name)
+{
+    qsizetype End = Name.size();
+    while (End > 0 && (Name[End - 1] == QLatin1Char('.') || Name[End - 1].isSpace()))
+        --End;
+    Name.truncate(End);
+}
+
+// The longest start of Text (whole characters) that takes at most MaxBytes bytes of UTF-8.
+QString CutToUtf8Bytes(const QString &Text, qsizetype MaxBytes)
+{
+    qsizetype Bytes = 0;
+    qsizetype I = 0;
+    while (I < Text.size()) {
+        const bool Pair = Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate();
+        const char32_t Code = Pair ? QChar::surrogateToUcs4(Text[I], Text[I + 1]) : Text[I].unicode();
+        const qsizetype Size = Code < 0x80 ? 1 : Code < 0x800 ? 2 : Code < 0x10000 ? 3 : 4;
+        if (Bytes + Size > MaxBytes)
+            break;
+        Bytes += Size;
+        I += Pair ? 2 : 1;
+    }
+    return Text.left(I);
+}
+
+// An extension longer than this is taken for part of the name when a name must be shortened.
+constexpr qsizetype MaxExtensionBytes = 32;
+
+// Name with Insert put before its extension, the part before the extension shortened so that the
+// whole fits MaxFileNameBytes. A name without a usable extension is shortened at its end.
+QString FitFileName(const QString &Name, const QString &Insert)
+{
+    const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
+    QString Stem = Name, Extension;
+    if (Dot > 0 && Name.mid(Dot).toUtf8().size() <= MaxExtensionBytes) {
+        Stem = Name.left(Dot);
+        Extension = Name.mid(Dot);
+    }
+    const QString Tail = Insert + Extension;
+    const qsizetype Room = MaxFileNameBytes - Tail.toUtf8().size();
+    if (Stem.toUtf8().size() <= Room)
+        return Stem + Tail;
+    return CutToUtf8Bytes(Stem, Room) + Tail;
+}
+
 } // namespace
 
 QString DownloadPercentText(qint64 Received, qint64 Total)
@@ -53,7 +104,7 @@ QString DownloadClockText(qint64 Seconds)
         .arg(Seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString SafeDownloadFileName(const QString &Name)
+QString ContainedFileName(const QString &Name)
 {
     QString Safe = Name;
     for (QChar &C : Safe) {
@@ -65,4 +116,48 @@ QString SafeDownloadFileName(const QString &Name)
     if (Safe == QLatin1String(".."))
         return QStringLiteral("__");
     return Safe;
+}
+
+QString SafeDownloadFileName(const QString &Name)
+{
+    QString Safe;
+    Safe.reserve(Name.size());
+    for (qsizetype I = 0; I < Name.size(); ++I) {
+        const QChar C = Name[I];
+        if (C.isHighSurrogate() && I + 1 < Name.size() && Name[I + 1].isLowSurrogate()) {
+            const char32_t Code = QChar::surrogateToUcs4(C, Name[I + 1]);
+            ++I;
+            if (QChar::category(Code) == QChar::Other_Format)
+                Safe += QLatin1Char('_');
+            else
+                Safe += QString::fromUcs4(&Code, 1);
+        } else if (C == QLatin1Char('/') || IsControl(C) || IsC1Control(C) || C.isSurrogate()
+                   || C.category() == QChar::Other_Format) {
+            Safe += QLatin1Char('_');
+        } else {
+            Safe += C;
+        }
+    }
+    TrimTrailingDotsAndBlanks(Safe);
+    for (QChar &C : Safe) {
+        if (C != QLatin1Char('.'))
+            break;
+        C = QLatin1Char('_');
+    }
+    if (Safe.isEmpty())
+        return QStringLiteral("_");
+    // A cut without an extension to keep may end in a blank: dropped as above.
+    Safe = FitFileName(Safe, QString());
+    TrimTrailingDotsAndBlanks(Safe);
+    return Safe.isEmpty() ? QStringLiteral("_") : Safe;
+}
+
+QString NumberedDownloadFileName(const QString &SafeName, int Number)
+{
+    return FitFileName(SafeName, QStringLiteral(" (%1)").arg(Number));
+}
+
+QString DownloadNameKey(const QString &Name)
+{
+    return Name.normalized(QString::NormalizationForm_C).toCaseFolded();
 }

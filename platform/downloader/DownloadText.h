@@ -20,7 +20,30 @@ QString DownloadRemainingText(qint64 Received, qint64 Total, qint64 ElapsedMs);
 // A number of seconds as "hh:mm:ss".
 QString DownloadClockText(qint64 Seconds);
 
-// The name under which a file named Name is stored in its folder: every "/" and every control
-// character becomes "_", so the name can neither leave the folder nor name a subfolder; a name
-// that is empty, "." or ".." after that is stored as "_", "_" or "__".
+// The name under which a file of the folder is kept when Name comes from elsewhere: every "/"
+// and every C0 control character becomes "_", so the name can neither leave the folder nor name
+// a subfolder; a name that is empty, "." or ".." after that is stored as "_", "_" or "__". The
+// downloader applies it to whatever name it is given.
+QString ContainedFileName(const QString &Name);
+
+// The longest file name the folder takes, in bytes of UTF-8 (Linux file systems).
+constexpr qsizetype MaxFileNameBytes = 255;
+
+// The name under which a file that someone else named (a group member) is stored, so that it
+// lands in the folder as a plain visible file that reads as what it is:
+// - "/", C0 and C1 control characters (U+0000 to U+001F, U+007F to U+009F), Unicode format
+//   characters (category Cf: U+202E, U+200B and the like) and unpaired surrogates become "_";
+// - trailing dots and blanks are dropped, then each leading dot becomes "_" (".bashrc" is
+//   stored as "_bashrc"), so no hidden start-up file of the user can be replaced;
+// - a name with nothing left is "_";
+// - a name longer than MaxFileNameBytes is cut at a character boundary, keeping its extension.
+// Cleaning a cleaned name changes nothing.
 QString SafeDownloadFileName(const QString &Name);
+
+// SafeName (a name as SafeDownloadFileName gives it) with " (Number)" before its extension,
+// shortened like it to fit MaxFileNameBytes: "report (2).pdf".
+QString NumberedDownloadFileName(const QString &SafeName, int Number);
+
+// The form under which two file names count as the same one: case folded, in Unicode
+// normalisation form C.
+QString DownloadNameKey(const QString &Name);

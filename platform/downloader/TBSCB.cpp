@@ -12,10 +12,13 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +29,8 @@ const char *const UserAgent = "Mozilla/5.0 (compatible; Tolvane)";
 // Large reads from the socket: a fast transfer costs fewer callbacks and writes, and the memory
 // stays the same whatever the file's size.
 const long ReceiveBufferSize = 512 * 1024;
+// How much written data is handed to the disk at a time while the transfer runs.
+const qint64 WriteBackStep = 8 << 20;
 
 struct TCurlFree
 {
@@ -72,6 +77,19 @@ int CreateTemporaryFile(const QString &Folder, QString &Path)
     return -1;
 }
 
+// Errors after which no file at all can be stored in the folder: the run need not try the next.
+bool IsFolderWide(int Errno)
+{
+    return Errno == ENOSPC || Errno == EDQUOT || Errno == EROFS;
+}
+
+QString ErrnoText(int Errno)
+{
+    std::array<char, 256> Buffer{};
+    // The GNU variant: returns the text, which may or may not be in Buffer.
+    return QString::fromLocal8Bit(strerror_r(Errno, Buffer.data(), Buffer.size()));
+}
+
 bool WriteAll(int Fd, const char *Data, size_t Size)
 {
     while (Size > 0) {
@@ -99,10 +117,12 @@ struct TBSCBCallbacks
         if (T->FCancelled.load(std::memory_order_relaxed))
             return 0; // anything but Length ends the transfer
         if (!WriteAll(T->FFd, Data, Length)) {
+            T->FWriteErrno = errno;
             T->FWriteFailed = true;
             return 0;
         }
-        T->FReceived.fetch_add(qint64(Length), std::memory_order_relaxed);
+        const qint64 Before = T->FReceived.fetch_add(qint64(Length), std::memory_order_relaxed);
+        T->StartWriteBack(Before + qint64(Length));
         return Length;
     }
 
@@ -145,11 +165,12 @@ struct TBSCBCallbacks
     }
 };
 
-TBSCB::TBSCB(QString Url, QStringList HeaderLines, QString FileName, QString Folder)
+TBSCB::TBSCB(QString Url, QStringList HeaderLines, QString FileName, QString Folder, long StallSeconds)
     : FUrl(std::move(Url))
     , FHeaderLines(std::move(HeaderLines))
     , FFileName(std::move(FileName))
     , FFolder(std::move(Folder))
+    , FStallSeconds(StallSeconds)
 {
 }
 
@@ -157,13 +178,19 @@ TBSCB::~TBSCB() = default;
 
 QString TBSCB::TargetPath() const
 {
-    return QDir(FFolder).filePath(SafeDownloadFileName(FFileName));
+    return QDir(FFolder).filePath(ContainedFileName(FFileName));
 }
 
 TBSCB::TOutcome TBSCB::Outcome() const
 {
     const std::lock_guard<std::mutex> Guard(FLock);
     return FOutcome;
+}
+
+TDownloadError TBSCB::Error() const
+{
+    const std::lock_guard<std::mutex> Guard(FLock);
+    return FFinalError;
 }
 
 QList<TBSCB::TNote> TBSCB::TakeNotes()
@@ -191,6 +218,7 @@ void TBSCB::Finish(TOutcome Outcome)
     {
         const std::lock_guard<std::mutex> Guard(FLock);
         FOutcome = Outcome;
+        FFinalError = Outcome == TOutcome::Stored ? TDownloadError() : FError;
     }
     FDone.store(true, std::memory_order_release);
 }
@@ -220,28 +248,70 @@ void TBSCB::Run() noexcept
         AddNote(TDownloadStatus::Connecting, FUrl);
         QString TempPath;
         int Fd = -1;
-        if (QDir().mkpath(FFolder))
-            Fd = CreateTemporaryFile(FFolder, TempPath);
+        errno = 0;
+        if (!QDir().mkpath(FFolder))
+            SetFileError(errno ? errno : ENOTDIR, true);
+        else if ((Fd = CreateTemporaryFile(FFolder, TempPath)) < 0)
+            SetFileError(errno, true); // no file of any name can go there
         if (Fd >= 0) {
             bool Complete = false;
             try {
                 Complete = Perform(Fd);
             } catch (...) {
-                // Out of memory or the like: the fetch failed.
+                FError = {TDownloadFailure::Transfer, 0, QStringLiteral("out of memory")};
             }
-            Complete = ::close(Fd) == 0 && Complete;
-            const QByteArray Temp = QFile::encodeName(TempPath);
-            if (Complete && ::rename(Temp.constData(), QFile::encodeName(TargetPath()).constData()) == 0)
-                Result = TOutcome::Stored;
-            else
-                ::unlink(Temp.constData());
+            if (Complete) {
+                if (Commit(Fd, TempPath))
+                    Result = TOutcome::Stored;
+            } else {
+                ::close(Fd);
+                ::unlink(QFile::encodeName(TempPath).constData());
+            }
         }
     } catch (...) {
         // Out of memory before the temporary file exists: the fetch failed.
+        FError = {TDownloadFailure::Transfer, 0, QStringLiteral("out of memory")};
     }
-    if (Result != TOutcome::Stored && FCancelled.load(std::memory_order_relaxed))
+    if (Result != TOutcome::Stored && FCancelled.load(std::memory_order_relaxed)) {
         Result = TOutcome::Cancelled;
+        FError = {TDownloadFailure::Cancelled, 0, QString()};
+    }
     Finish(Result);
+}
+
+void TBSCB::StartWriteBack(qint64 Written)
+{
+    // The flush before the rename would otherwise write the whole file at the end, after the
+    // transfer; handing each finished stretch to the disk as the data comes lets the two overlap.
+    // Only started here, never waited for: a slow disk does not slow the transfer.
+    if (Written - FWriteBackFrom < WriteBackStep)
+        return;
+    ::sync_file_range(FFd, FWriteBackFrom, Written - FWriteBackFrom, SYNC_FILE_RANGE_WRITE);
+    FWriteBackFrom = Written;
+}
+
+void TBSCB::SetFileError(int Errno, bool FolderWide)
+{
+    FError = {FolderWide || IsFolderWide(Errno) ? TDownloadFailure::Folder : TDownloadFailure::File, Errno,
+              ErrnoText(Errno)};
+}
+
+bool TBSCB::Commit(int Fd, const QString &TempPath)
+{
+    const QByteArray Temp = QFile::encodeName(TempPath);
+    // On disk before it takes the final name: otherwise a power loss soon after could leave the
+    // renamed entry pointing at data that never got written, and an existing file would be lost
+    // for an empty one. A file system without a flush (EINVAL) has nothing to flush.
+    int Failed = ::fdatasync(Fd) == 0 || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+    if (::close(Fd) != 0 && Failed == 0 && errno != EINTR)
+        Failed = errno;
+    if (Failed == 0 && ::rename(Temp.constData(), QFile::encodeName(TargetPath()).constData()) == 0)
+        return true;
+    if (Failed == 0)
+        Failed = errno;
+    ::unlink(Temp.constData());
+    SetFileError(Failed, false);
+    return false;
 }
 
 bool TBSCB::Perform(int Fd)
@@ -249,8 +319,10 @@ bool TBSCB::Perform(int Fd)
     FFd = Fd;
     EnsureCurlGlobalInit();
     const TCurlHandle Handle(curl_easy_init());
-    if (!Handle)
+    if (!Handle) {
+        FError = {TDownloadFailure::Transfer, CURLE_FAILED_INIT, QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT))};
         return false;
+    }
     CURL *H = Handle.get();
     FCurl = H;
 
@@ -277,15 +349,25 @@ bool TBSCB::Perform(int Fd)
     curl_easy_setopt(H, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(H, CURLOPT_CLOSESOCKETFUNCTION, &TBSCBCallbacks::CloseSocket);
     curl_easy_setopt(H, CURLOPT_CLOSESOCKETDATA, this);
+    // No overall time limit, but a connection that has gone quiet (a half-open one never ends by
+    // itself) fails once nothing has arrived for a while.
+    curl_easy_setopt(H, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(H, CURLOPT_LOW_SPEED_TIME, FStallSeconds);
+    std::array<char, CURL_ERROR_SIZE> ErrorText{};
+    curl_easy_setopt(H, CURLOPT_ERRORBUFFER, ErrorText.data());
 
     // Extra header lines and cookies go out as they are kept; one that would break a header line
     // open fails the fetch before anything is sent.
+    const TDownloadError Unsafe{TDownloadFailure::Transfer, CURLE_BAD_FUNCTION_ARGUMENT,
+                                QStringLiteral("a request header or cookie holds a line break")};
     TCurlList Headers;
     for (const QString &Line : FHeaderLines) {
-        if (!IsSafeHeaderValue(Line))
+        if (!IsSafeHeaderValue(Line)) {
+            FError = Unsafe;
             return false;
+        }
         if (!Line.trimmed().isEmpty() && !Append(Headers, Line.toUtf8()))
-            return false;
+            throw std::bad_alloc();
     }
     curl_easy_setopt(H, CURLOPT_HTTPHEADER, Headers.get());
 
@@ -295,8 +377,10 @@ bool TBSCB::Perform(int Fd)
     curl_easy_setopt(H, CURLOPT_COOKIEFILE, "");
     for (const TInternetCookie &Cookie : InternetCookiesForHost(Host)) {
         QByteArray Line;
-        if (!CookieLine(Host.toLower(), Cookie, Line))
+        if (!CookieLine(Host.toLower(), Cookie, Line)) {
+            FError = Unsafe;
             return false;
+        }
         curl_easy_setopt(H, CURLOPT_COOKIELIST, Line.constData());
     }
 
@@ -305,6 +389,22 @@ bool TBSCB::Perform(int Fd)
     const CURLcode Code = curl_easy_perform(H);
     long Status = 0;
     curl_easy_getinfo(H, CURLINFO_RESPONSE_CODE, &Status);
-    return Code == CURLE_OK && !FWriteFailed && !FCancelled.load(std::memory_order_relaxed)
-        && Status >= 200 && Status < 300;
+    if (FCancelled.load(std::memory_order_relaxed))
+        return false; // Run tells it
+    if (FWriteFailed) {
+        SetFileError(FWriteErrno, false);
+        return false;
+    }
+    // An error status, or an answer that is neither a success nor followed (a redirection
+    // without a place to go).
+    if (Code == CURLE_HTTP_RETURNED_ERROR || (Code == CURLE_OK && (Status < 200 || Status >= 300))) {
+        FError = {TDownloadFailure::HttpStatus, Status, QString()};
+        return false;
+    }
+    if (Code != CURLE_OK) {
+        FError = {TDownloadFailure::Transfer, long(Code),
+                  QString::fromUtf8(ErrorText[0] ? ErrorText.data() : curl_easy_strerror(Code))};
+        return false;
+    }
+    return true;
 }

@@ -18,6 +18,25 @@ enum class TDownloadStatus : quint32 {
     EndDownloadData = 4, // the whole answer is stored
 };
 
+// Why a fetch did not store its file.
+enum class TDownloadFailure {
+    None,       // stored, or not over yet
+    Cancelled,  // stopped by CancelAll or the downloader's release
+    HttpStatus, // the answer's status was not a success (Code: the status; 3xx when not followed)
+    Transfer,   // the exchange failed (Code: libcurl's code; Text: its error text), a stalled
+                // transfer among them
+    File,       // this file could not be written (Code: errno; Text: its description)
+    Folder,     // the folder cannot take any file: it cannot be created or written, or the disk
+                // is full (Code: errno; Text: its description)
+};
+
+struct TDownloadError
+{
+    TDownloadFailure Kind = TDownloadFailure::None;
+    long Code = 0;
+    QString Text;
+};
+
 // One transfer of the downloader: fetches an address into a file of a folder on a thread of its
 // own (Run), while the thread that started it reads the counters and the queued notifications
 // and may cancel it. The owning downloader and the transfer thread share it.
@@ -38,9 +57,10 @@ public:
     };
 
     // Url: the address to fetch, sent as it stands. HeaderLines: extra request header lines.
-    // FileName: the name in Folder to store under (made safe first); Folder is created when it
-    // does not exist.
-    TBSCB(QString Url, QStringList HeaderLines, QString FileName, QString Folder);
+    // FileName: the name in Folder to store under (kept inside it by ContainedFileName); Folder
+    // is created when it does not exist. StallSeconds: a transfer that receives nothing for
+    // this long fails.
+    TBSCB(QString Url, QStringList HeaderLines, QString FileName, QString Folder, long StallSeconds);
     ~TBSCB();
     TBSCB(const TBSCB &) = delete;
     TBSCB &operator=(const TBSCB &) = delete;
@@ -55,6 +75,8 @@ public:
     bool Done() const { return FDone.load(std::memory_order_acquire); }
     // What came of it; Running until Done.
     TOutcome Outcome() const;
+    // Why it was not stored; Kind None while running and after a stored file.
+    TDownloadError Error() const;
 
     // Bytes of the answer's body stored so far, and the body's size (-1 while unknown).
     qint64 Received() const { return FReceived.load(std::memory_order_relaxed); }
@@ -69,8 +91,15 @@ public:
 private:
     friend struct TBSCBCallbacks;
 
-    // Fetches into the open file Fd; true when the whole answer arrived with a success status.
+    // Fetches into the open file Fd; true when the whole answer arrived with a success status,
+    // otherwise FError says why.
     bool Perform(int Fd);
+    // Flushes the temporary file Fd to disk, closes it and puts it in place of the final name;
+    // true when it is there, otherwise FError says why and the temporary file is gone.
+    bool Commit(int Fd, const QString &TempPath);
+    void SetFileError(int Errno, bool FolderWide);
+    // Starts writing the file's data up to Written bytes to disk, in steps.
+    void StartWriteBack(qint64 Written);
     void AddNote(TDownloadStatus Status, const QString &Text);
     void Finish(TOutcome Outcome);
 
@@ -83,6 +112,7 @@ private:
     const QStringList FHeaderLines;
     const QString FFileName;
     const QString FFolder;
+    const long FStallSeconds;
 
     std::atomic<bool> FCancelled{false};
     std::atomic<bool> FDone{false};
@@ -92,11 +122,15 @@ private:
     // Transfer thread only.
     void *FCurl = nullptr;
     bool FWriteFailed = false;
+    int FWriteErrno = 0;
+    qint64 FWriteBackFrom = 0;
+    TDownloadError FError; // until Finish, which publishes it under FLock
     long FHeadStatus = 0;
     int FFd = -1;
 
-    mutable std::mutex FLock; // FOutcome, FNotes
+    mutable std::mutex FLock; // FOutcome, FFinalError, FNotes
     TOutcome FOutcome = TOutcome::Running;
+    TDownloadError FFinalError;
     QList<TNote> FNotes;
 
     std::mutex FSocketLock;

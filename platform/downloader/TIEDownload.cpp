@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,8 @@ namespace {
 
 // The least time between two progress notifications with data.
 const qint64 ProgressIntervalMs = 100;
+
+std::atomic<long> StallLimitSeconds{60};
 
 quint32 Cut32(qint64 Value)
 {
@@ -64,13 +67,26 @@ TIEDownload::~TIEDownload()
         FTransfer->Cancel();
 }
 
+void TIEDownload::SetStallSeconds(long Seconds)
+{
+    StallLimitSeconds.store(qMax(1L, Seconds), std::memory_order_relaxed);
+}
+
+long TIEDownload::StallSeconds()
+{
+    return StallLimitSeconds.load(std::memory_order_relaxed);
+}
+
 void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QString &aDownloadFolder)
 {
     if (FTransfer)
         throw EDownloadError(QStringLiteral("The downloader is fetching already"));
-    const auto Transfer = std::make_shared<TBSCB>(aUrl, AdditionalHeader, aFileName, aDownloadFolder);
+    const auto Transfer = std::make_shared<TBSCB>(aUrl, AdditionalHeader, aFileName, aDownloadFolder, StallSeconds());
     FTransfer = Transfer;
     FStored = false;
+    // Whatever ends Go, a fetch that did not store its file says why; one left early (a handler's
+    // error during the wait) counts as cancelled.
+    FLastError = {TDownloadFailure::Cancelled, 0, QString()};
     // A handler run during the wait may release this downloader; then the fetch is cancelled.
     const QPointer<TIEDownload> Self(this);
     // The transfer thread is joined, not left to end on its own: whatever it released at its end
@@ -126,7 +142,10 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
         if (MsgWaitForInput(quint32(Slice)) == TMessageWaitResult::Input)
             ProcessMessages();
     }
-    if (!Self || Transfer->Outcome() != TBSCB::TOutcome::Stored)
+    if (!Self)
+        return;
+    FLastError = Transfer->Error();
+    if (Transfer->Outcome() != TBSCB::TOutcome::Stored)
         return;
     FStored = true;
     RaiseData(*Transfer, Clock.elapsed(), true);

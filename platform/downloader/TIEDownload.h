@@ -33,10 +33,12 @@ using TOnProgressEvent = std::function<void(
 // raised there, often enough to look live and at most about ten times a second (plus the final
 // notification), so a fast transfer is not held up by painting.
 //
-// Redirections are followed; there is no time limit. A file of the same name is replaced
-// without a question, but only by a complete answer with a success status: after a failed or
-// cancelled fetch it stays as it was. The request carries the header lines of AdditionalHeader
-// and the cookies that the internet cookie store keeps for the address's host.
+// Redirections are followed; there is no overall time limit, but a transfer that receives nothing
+// for a minute fails (a half-open connection would otherwise hang it for ever). A file of the
+// same name is replaced without a question, but only by a complete answer with a success status,
+// flushed to disk first: after a failed or cancelled fetch it stays as it was. The request
+// carries the header lines of AdditionalHeader and the cookies that the internet cookie store
+// keeps for the address's host.
 class TIEDownload : public QObject
 {
     Q_OBJECT
@@ -52,10 +54,10 @@ public:
     QStringList AdditionalHeader{QStringLiteral("Content-Type: application/x-www-form-urlencoded ")};
 
     // Fetches aUrl into the file aFileName of the folder aDownloadFolder (created when missing)
-    // and returns when the file is stored, the fetch failed or it was cancelled; it says nothing
-    // about which. A name that would lead out of the folder is stored under a cleaned name
-    // inside it (SafeDownloadFileName). Raises EDownloadError while this downloader is fetching
-    // already, EThreadError when no transfer thread can be started.
+    // and returns when the file is stored, the fetch failed or it was cancelled; Stored and
+    // LastError say which. A name that would lead out of the folder is stored under a cleaned
+    // name inside it (ContainedFileName). Raises EDownloadError while this downloader is
+    // fetching already, EThreadError when no transfer thread can be started.
     void Go(const QString &aUrl, const QString &aFileName, const QString &aDownloadFolder);
 
     // Stops the fetch in progress at once; Go then returns. Does nothing while nothing is
@@ -66,6 +68,13 @@ public:
     // Whether the last Go stored its file (false before the first, and after a failed or
     // cancelled fetch).
     bool Stored() const { return FStored; }
+    // Why the last Go did not store its file; Kind None before the first and after a stored one.
+    const TDownloadError &LastError() const { return FLastError; }
+
+    // How long a transfer may receive nothing before it fails; 60 seconds unless changed. Only
+    // tests and benchmarks change it (a user has no setting for it), before their fetches.
+    static void SetStallSeconds(long Seconds);
+    static long StallSeconds();
 
 private:
     void RaiseNote(TBSCB &Transfer, const TBSCB::TNote &Note);
@@ -73,4 +82,5 @@ private:
 
     std::shared_ptr<TBSCB> FTransfer;
     bool FStored = false;
+    TDownloadError FLastError;
 };
