@@ -401,6 +401,8 @@ void TFrmMain::DownloadFiles()
     // The rows as they are selected now. "清空" and the sign-in stay usable during the waits
     // and may empty the file table; a row that is gone is passed over.
     const QList<TBookmark> Rows = DBGrid1->SelectedRows().Items();
+    // A window closed during the run has nobody left to read its closing message.
+    const bool ShownAtStart = isVisible();
 
     {
         DBGrid1->setEnabled(false);
@@ -452,7 +454,7 @@ void TFrmMain::DownloadFiles()
     }
 
     const QString Message = DownloadRunMessage(DBGrid1->Tag(), Rows.size(), Failures, FolderFailure);
-    if (!Message.isEmpty())
+    if (!Message.isEmpty() && (isVisible() || !ShownAtStart))
         ShowHint(this, Message);
 }
 

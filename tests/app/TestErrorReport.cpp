@@ -17,7 +17,7 @@ namespace {
 
 // The first real message box that opens is answered with the given button.
 void AnswerNextBox(QMessageBox::StandardButton Button, QMessageBox::Icon *Icon, QString *Caption,
-                   QString *Text, QList<QMessageBox::StandardButton> *Buttons)
+                   QString *Text, QList<QMessageBox::StandardButton> *Buttons, Qt::TextFormat *Format = nullptr)
 {
     auto *Poll = new QTimer;
     Poll->setInterval(10);
@@ -30,6 +30,8 @@ void AnswerNextBox(QMessageBox::StandardButton Button, QMessageBox::Icon *Icon, 
         *Icon = Box->icon();
         *Caption = Box->windowTitle();
         *Text = Box->text();
+        if (Format)
+            *Format = Box->textFormat();
         for (QAbstractButton *B : Box->buttons())
             Buttons->append(Box->standardButton(B));
         Box->button(Button)->click();
@@ -169,8 +171,10 @@ private Q_SLOTS:
         QString Caption;
         QString Text;
         QList<QMessageBox::StandardButton> Buttons;
-        AnswerNextBox(QMessageBox::StandardButton(Answer), &Icon, &Caption, &Text, &Buttons);
-        const QString Message = QStringLiteral("文件已经被全部下载完毕！");
+        Qt::TextFormat Format = Qt::RichText;
+        AnswerNextBox(QMessageBox::StandardButton(Answer), &Icon, &Caption, &Text, &Buttons, &Format);
+        // Texts quote names and answers from the server: markup in them is shown as it stands.
+        const QString Message = QStringLiteral("下载结束：x<b>y <img src=\"/dev/zero\">：服务器拒绝下载");
         bool Result = true;
         switch (TMessageBoxKind(Kind)) {
         case TMessageBoxKind::Hint:
@@ -189,6 +193,7 @@ private Q_SLOTS:
         QTEST(int(Icon), "ExpectedIcon");
         QTEST(Caption, "ExpectedCaption");
         QCOMPARE(Text, Message);
+        QCOMPARE(Format, Qt::PlainText);
         int Mask = 0;
         for (auto B : Buttons)
             Mask |= B;

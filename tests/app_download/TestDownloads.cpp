@@ -7,11 +7,14 @@
 #include "platform/downloader/TIEDownload.h"
 #include "platform/widgets/TBookmarkList.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/LockedFolder.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ServerGate.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -55,11 +58,14 @@ public:
     TGate Gate;
     QTemporaryDir Dir;
     TFrmMain Form{QStringLiteral("127.0.0.1:%1").arg(Server.Port())};
+    // Stands for the name the dialog proposed in PickedPath.
+    static inline const QString Proposed = QStringLiteral("<proposed>");
 
     TMessageBoxRecorder Boxes;
     int DialogsShown = 0;
     QString ProposedName;
-    // The path the user "picks" in the dialog; empty: cancel.
+    // The path the user "picks" in the dialog (Proposed in it stands for the proposed name);
+    // empty: cancel.
     QString PickedPath;
     // Runs every 2 ms while the run waits, with a view of what the window shows.
     std::function<void()> Poll;
@@ -80,10 +86,10 @@ public:
             ProposedName = Form.dlgSave1->selectedFiles().value(0);
             if (PickedPath.isEmpty())
                 return false;
-            Form.dlgSave1->selectFile(PickedPath);
+            Form.dlgSave1->selectFile(QString(PickedPath).replace(Proposed, QFileInfo(ProposedName).fileName()));
             return true;
         };
-        PickedPath = Dir.filePath(QStringLiteral("picked.bin"));
+        PickedPath = Dir.filePath(Proposed);
         Form.APP_QQ = QStringLiteral("10001");
         Form.APP_GTK = QStringLiteral("777");
         Form.COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=abc")};
@@ -339,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(S.Server.RequestCount(), 0);
         QVERIFY(S.Form.DBGrid1->isEnabled());
         // The next run clears the flag after its dialog and fetches normally.
-        S.PickedPath = S.Dir.filePath(QStringLiteral("x"));
+        S.PickedPath = S.Dir.filePath(TScene::Proposed);
         S.Form.pmiD1->trigger();
         QCOMPARE(S.Form.DBGrid1->Tag(), 0);
         QCOMPARE(S.Files(), QStringList{QStringLiteral("a.txt")});
@@ -385,50 +391,97 @@ private Q_SLOTS:
         VerifyRestored(S);
     }
 
-    void cancelDuringTheAddressRequestOfTheLastRow()
+    void stopDuringTheAddressRequestOfTheLastRow_data()
     {
+        QTest::addColumn<bool>("CloseWindow");
+        QTest::newRow("cancel command") << false;
+        QTest::newRow("window closed") << true;
+    }
+
+    void stopDuringTheAddressRequestOfTheLastRow()
+    {
+        QFETCH(bool, CloseWindow);
         TScene S;
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
+        S.Form.show();
         const auto Normal = S.AddressAnswer;
         S.AddressAnswer = [&](const RecordedRequest &Request, int Index) {
             if (Index == 1)
                 S.Gate.Wait();
             return Normal(Request, Index);
         };
-        bool Cancelled = false, IedWhileAsking = false;
+        bool Done = false, IedWhileAsking = false;
         S.Poll = [&] {
-            if (!Cancelled && S.Gate.Waiting()) {
+            if (!Done && S.Gate.Waiting()) {
                 IedWhileAsking = S.Form.IED != nullptr;
-                S.Form.pmiC1->trigger();
-                Cancelled = true;
+                if (CloseWindow)
+                    S.Form.close();
+                else
+                    S.Form.pmiC1->trigger();
+                Done = true;
                 S.Gate.Open();
             }
         };
 
         S.Form.pmiD1->trigger();
 
-        QVERIFY(Cancelled);
+        QVERIFY(Done);
         QVERIFY(!IedWhileAsking);
-        // The file of the waiting request is still fetched in full.
-        QCOMPARE(S.Files(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
-        QCOMPARE(S.FileText(QStringLiteral("b.txt")), QByteArray("content of /ftn/b.txt"));
-        QCOMPARE(S.Boxes.Texts().last(), Stopped);
+        // The answer came, but no file request for it reached the file host.
+        QCOMPARE(S.Requests(true).size(), 2);
+        QCOMPARE(S.Requests(false).size(), 1);
+        QCOMPARE(S.Files(), QStringList{QStringLiteral("a.txt")});
+        // A closed window has nobody to read a closing message.
+        QCOMPARE(S.Boxes.Texts(), CloseWindow ? QStringList{S.Boxes.Requests.value(0).Text}
+                                              : (QStringList{S.Boxes.Requests.value(0).Text, Stopped}));
         VerifyRestored(S);
     }
 
-    void rowsPassedOverWithoutAMessage()
+    void clearDuringARunStopsIt()
     {
-        // Each answer below passes its row over silently; the next row is still fetched. The
-        // closing message does not claim that every file arrived.
+        // "清空" takes the rows away: the fetch in progress stops at once, no further row is
+        // asked for, and the run says that it was stopped.
+        TScene S;
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
+        S.FileAnswer = [](const RecordedRequest &) {
+            return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + QByteArray(50, 'h')).HoldOpen();
+        };
+        bool Cleared = false;
+        QElapsedTimer Clock;
+        S.Poll = [&] {
+            if (!Cleared && S.Form.RzStatusPane1->text().contains(QStringLiteral("50.0 %"))) {
+                Cleared = true;
+                Clock.start();
+                S.Form.BtnClear->click();
+            }
+        };
+
+        S.Form.pmiD1->trigger();
+
+        QVERIFY(Cleared);
+        QVERIFY(Clock.elapsed() < 2000);
+        QCOMPARE(S.Form.DBGrid1->Tag(), 100);
+        QCOMPARE(S.Requests(true).size(), 1);
+        QCOMPARE(S.Files(), QStringList());
+        QCOMPARE(S.Boxes.Texts().last(), Stopped);
+        QCOMPARE(S.Form.MemTable1.RecordCount(), 0);
+        VerifyRestored(S);
+    }
+
+    void rowsWithoutAnAddressAreReported()
+    {
+        // Each answer below gives no file address for its row; the next row is still fetched, and
+        // the closing message names the row that did not arrive.
         const struct {
             const char *What;
             QByteArray Answer; // %1 stands for the server's port
+            const char *Reason;
         } Cases[] = {
-            {"empty data.url", "{\"data\":{\"url\":\"\",\"cookie\":\"c\"}}"},
-            {"no data", "{\"ec\":-107}"},
-            {"no JSON", "<html>busy</html>"},
-            {"failed request", QByteArray()}, // the connection closes without an answer
-            {"address not http", "{\"data\":{\"url\":\"ftp://127.0.0.1:%1/ftn\",\"cookie\":\"c\"}}"},
+            {"empty data.url", "{\"data\":{\"url\":\"\",\"cookie\":\"c\"}}", "未能取得下载地址"},
+            {"no data", "{\"ec\":-107}", "未能取得下载地址"},
+            {"no JSON", "<html>busy</html>", "未能取得下载地址"},
+            {"failed request", QByteArray(), "未能取得下载地址（"}, // the connection closes without an answer
+            {"address not http", "{\"data\":{\"url\":\"ftp://127.0.0.1:%1/ftn\",\"cookie\":\"c\"}}", "未能取得下载地址"},
         };
         for (const auto &C : Cases) {
             TScene S;
@@ -444,25 +497,133 @@ private Q_SLOTS:
             S.Form.pmiD1->trigger();
             QVERIFY2(S.Files() == QStringList{QStringLiteral("b.txt")}, C.What);
             QCOMPARE(S.Requests(false).size(), 1);
-            QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 1 个文件未能下载！"));
+            const QString Expected = QStringLiteral("下载结束，有 1 个文件未能下载：\nskipped.txt：") + QString::fromUtf8(C.Reason);
+            QVERIFY2(S.Boxes.Texts().last().startsWith(Expected), qPrintable(S.Boxes.Texts().last()));
         }
     }
 
-    void failedFetchesAreCountedInTheClosingMessage()
+    void failedFetchesAreNamedWithTheirReason()
     {
-        // The file host refuses two files of three: the run goes on and says how many are missing.
+        // The file host refuses two files of three: the run goes on and names them.
         TScene S;
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt")),
                   S.AddFile(QStringLiteral("G(1)"), QStringLiteral("c.txt"))});
         S.FileAnswer = [](const RecordedRequest &Request) {
             if (Request.Target == "/ftn/b.txt")
                 return ServerReply::Answer(200, "OK", {}, "content of " + Request.Target);
+            if (Request.Target == "/ftn/a.txt")
+                return ServerReply::Answer(302, "Found", {}, "nowhere to go");
             return ServerReply::Answer(404, "Not Found", {}, "gone");
         };
         S.Form.pmiD1->trigger();
         QCOMPARE(S.Files(), QStringList{QStringLiteral("b.txt")});
-        QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 2 个文件未能下载！"));
+        QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 2 个文件未能下载：\n"
+                                                        "a.txt：服务器拒绝下载（HTTP 302）\n"
+                                                        "c.txt：服务器拒绝下载（HTTP 404）"));
         VerifyRestored(S);
+    }
+
+    void oneRowRunThatFailsSaysWhy_data()
+    {
+        QTest::addColumn<QString>("Case");
+        QTest::newRow("not found") << QStringLiteral("404");
+        QTest::newRow("stalled file host") << QStringLiteral("stall");
+        QTest::newRow("read-only folder") << QStringLiteral("locked");
+    }
+
+    void oneRowRunThatFailsSaysWhy()
+    {
+        QFETCH(QString, Case);
+        TScene S;
+        TIEDownload::SetStallSeconds(1);
+        const auto Restore = qScopeGuard([] { TIEDownload::SetStallSeconds(60); });
+        const TLockedFolder Locked(S.Dir.filePath(QStringLiteral("locked")));
+        if (Case == QLatin1String("locked")) {
+            if (Locked.Path().isEmpty())
+                QSKIP("no folder can be locked against this user here");
+            S.PickedPath = Locked.Path() + QLatin1Char('/') + TScene::Proposed;
+        }
+        S.FileAnswer = [&Case](const RecordedRequest &) {
+            if (Case == QLatin1String("stall"))
+                return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n").HoldOpen();
+            return ServerReply::Answer(404, "Not Found", {}, "gone");
+        };
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt"))});
+
+        S.Form.pmiD1->trigger();
+
+        QCOMPARE(S.Boxes.Requests.size(), 1);
+        QCOMPARE(S.Boxes.Requests[0].Kind, TMessageBoxKind::Hint);
+        const QString Text = S.Boxes.Requests[0].Text;
+        if (Case == QLatin1String("404")) {
+            QCOMPARE(Text, QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：服务器拒绝下载（HTTP 404）"));
+        } else if (Case == QLatin1String("stall")) {
+            QVERIFY2(Text.startsWith(QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：传输失败（")), qPrintable(Text));
+        } else {
+            // Nothing was asked of the file host: the folder failed before.
+            QCOMPARE(S.Requests(false).size(), 0);
+            const QString Expected = QStringLiteral("下载已中止，无法在文件夹“%1/”中保存文件：没有写入权限（").arg(Locked.Path());
+            QVERIFY2(Text.startsWith(Expected), qPrintable(Text));
+        }
+        VerifyRestored(S);
+    }
+
+    void aFolderThatCannotBeWrittenEndsTheRunAtOnce()
+    {
+        TScene S;
+        const TLockedFolder Locked(S.Dir.filePath(QStringLiteral("locked")));
+        if (Locked.Path().isEmpty())
+            QSKIP("no folder can be locked against this user here");
+        S.PickedPath = Locked.Path() + QStringLiteral("/x");
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt")),
+                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("c.txt"))});
+        S.Form.pmiD1->trigger();
+        // One address request, no file request, one message for the whole run.
+        QCOMPARE(S.Requests(true).size(), 1);
+        QCOMPARE(S.Requests(false).size(), 0);
+        QCOMPARE(S.Boxes.Requests.size(), 2);
+        QVERIFY(S.Boxes.Texts().last().startsWith(QStringLiteral("下载已中止，无法在文件夹“%1/”中保存文件：").arg(Locked.Path())));
+        VerifyRestored(S);
+    }
+
+    void sameNamesInOneRunNeverReplaceEachOther()
+    {
+        // The same name shared in two groups, a case-only difference, and the two Unicode forms of
+        // one name: each file keeps its own bytes. A file that was there before the run is
+        // replaced, as the warning says.
+        TScene S;
+        S.AddressAnswer = [&S](const RecordedRequest &, int Index) {
+            return TScene::Json(QStringLiteral("{\"data\":{\"url\":\"%1\",\"cookie\":\"c\"}}")
+                                    .arg(S.Server.Url(QStringLiteral("/ftn%1").arg(Index))));
+        };
+        {
+            QFile Old(S.Dir.filePath(QStringLiteral("a.txt")));
+            QVERIFY(Old.open(QIODevice::WriteOnly));
+            Old.write("there before");
+        }
+        const QString Precomposed = QStringLiteral("\u00E9.txt"), Decomposed = QStringLiteral("e\u0301.txt");
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("H(2)"), QStringLiteral("a.txt")),
+                  S.AddFile(QStringLiteral("H(2)"), QStringLiteral("A.TXT")), S.AddFile(QStringLiteral("G(1)"), Precomposed),
+                  S.AddFile(QStringLiteral("H(2)"), Decomposed)});
+        S.Form.pmiD1->trigger();
+        QCOMPARE(S.Boxes.Texts().last(), AllDone);
+        const struct {
+            QString Name;
+            QByteArray Content;
+        } Expected[] = {
+            {QStringLiteral("a.txt"), "content of /ftn0/a.txt"},
+            {QStringLiteral("a (2).txt"), "content of /ftn1/a.txt"},
+            {QStringLiteral("A (3).TXT"), "content of /ftn2/A.TXT"},
+            {Precomposed, "content of /ftn3/%C3%A9.txt"},
+            {QStringLiteral("e\u0301 (2).txt"), "content of /ftn4/e%CC%81.txt"},
+        };
+        QStringList Names;
+        for (const auto &E : Expected) {
+            QCOMPARE(S.FileText(E.Name), E.Content);
+            Names.append(E.Name);
+        }
+        Names.sort();
+        QCOMPARE(S.Files(), Names);
     }
 
     void theDialogProposesTheNameTheFileIsStoredUnder()
@@ -473,8 +634,9 @@ private Q_SLOTS:
             QString Name;
             QString Proposed;
         } Cases[] = {
-            {QStringLiteral("../../x"), QStringLiteral(".._.._x")},
+            {QStringLiteral("../../x"), QStringLiteral("___.._x")},
             {QStringLiteral("a/b"), QStringLiteral("a_b")},
+            {QStringLiteral(".bashrc"), QStringLiteral("_bashrc")},
             {QString(), QStringLiteral("_")}, // not the name of an earlier run
         };
         TScene S;
@@ -544,16 +706,28 @@ private Q_SLOTS:
         }
     }
 
-    void aTypedNameOnlyChoosesTheFolder()
+    void aOneRowRunStoresUnderTheTypedName()
     {
+        // The user keeps "report.pdf" by typing another name: that one is written, the old file
+        // stays as it was.
         TScene S;
-        const TBookmark Row = S.AddFile(QStringLiteral("G(1)"), QStringLiteral("row name.txt"));
+        const TBookmark Row = S.AddFile(QStringLiteral("G(1)"), QStringLiteral("report.pdf"));
         S.Select({Row});
         const QString Sub = S.Dir.filePath(QStringLiteral("sub"));
         QVERIFY(QDir().mkpath(Sub));
-        S.PickedPath = Sub + QStringLiteral("/typed.txt");
+        {
+            QFile Old(Sub + QStringLiteral("/report.pdf"));
+            QVERIFY(Old.open(QIODevice::WriteOnly));
+            Old.write("the user's own");
+        }
+        S.PickedPath = Sub + QStringLiteral("/report-new.pdf");
         S.Form.pmiD1->trigger();
-        QCOMPARE(QDir(Sub).entryList(QDir::Files), QStringList{QStringLiteral("row name.txt")});
+        QCOMPARE(QFileInfo(S.ProposedName).fileName(), QStringLiteral("report.pdf"));
+        QCOMPARE(QDir(Sub).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("report-new.pdf"), QStringLiteral("report.pdf")}));
+        QCOMPARE(S.FileText(QStringLiteral("sub/report.pdf")), QByteArray("the user's own"));
+        QCOMPARE(S.FileText(QStringLiteral("sub/report-new.pdf")), QByteArray("content of /ftn/report.pdf"));
+        QCOMPARE(S.Boxes.Requests.size(), 0);
     }
 
     void hostileRowNamesStayInTheFolder()
@@ -562,20 +736,49 @@ private Q_SLOTS:
         const QString Sub = S.Dir.filePath(QStringLiteral("in/sub"));
         QVERIFY(QDir().mkpath(Sub));
         S.PickedPath = Sub + QStringLiteral("/x");
+        const QString LongName = QStringLiteral("文").repeated(90) + QStringLiteral(".pdf");
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("../../x")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("/etc/x")),
-                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a/b"))});
+                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a/b")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("..")),
+                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral(".bashrc")),
+                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("invoice\u202Efdp.exe")), S.AddFile(QStringLiteral("G(1)"), LongName)});
         S.Form.pmiD1->trigger();
         QCOMPARE(S.Boxes.Texts().last(), AllDone);
-        // Each name reaches the file host as one encoded path segment ...
+        // Each name reaches the file host as one encoded path segment, also one made of dots ...
         QList<QByteArray> Targets;
         for (const RecordedRequest &R : S.Requests(false))
             Targets.append(R.Target);
-        QCOMPARE(Targets, (QList<QByteArray>{"/ftn/..%2F..%2Fx", "/ftn/%2Fetc%2Fx", "/ftn/a%2Fb"}));
-        // ... and is stored inside the folder, nowhere else.
-        QCOMPARE(QDir(Sub).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{QStringLiteral(".._.._x"), QStringLiteral("_etc_x"), QStringLiteral("a_b")}));
+        QCOMPARE(Targets.mid(0, 6), (QList<QByteArray>{"/ftn/..%2F..%2Fx", "/ftn/%2Fetc%2Fx", "/ftn/a%2Fb", "/ftn/%2E%2E",
+                                                      "/ftn/.bashrc", "/ftn/invoice%E2%80%AEfdp.exe"}));
+        // ... and is stored inside the folder, visible, readable and short enough.
+        QStringList Expected{QStringLiteral("___.._x"), QStringLiteral("_etc_x"), QStringLiteral("a_b"), QStringLiteral("_"),
+                             QStringLiteral("_bashrc"), QStringLiteral("invoice_fdp.exe"),
+                             QStringLiteral("文").repeated(83) + QStringLiteral(".pdf")};
+        Expected.sort();
+        QCOMPARE(QDir(Sub).entryList(QDir::Files | QDir::Hidden, QDir::Name), Expected);
         QCOMPARE(S.Files(), QStringList());
         QCOMPARE(QDir(S.Dir.filePath(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void markupInANameIsShownAsText()
+    {
+        const QString Name = QStringLiteral("x<b>y <img src=\"/dev/zero\">");
+        TScene S;
+        S.Select({S.AddFile(QStringLiteral("G(1)"), Name)});
+        S.FileAnswer = [](const RecordedRequest &) {
+            // A while before the answer, so that the progress line shows.
+            ServerReply Reply = ServerReply::Raw(QByteArray());
+            Reply.Pause(300ms).Send("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone");
+            return Reply;
+        };
+        S.Form.pmiD1->trigger();
+        QCOMPARE(S.Form.RzStatusPane1->textFormat(), Qt::PlainText);
+        QCOMPARE(S.Form.RzStatusPane2->textFormat(), Qt::PlainText);
+        QVERIFY2(std::any_of(S.Pane1Seen.cbegin(), S.Pane1Seen.cend(),
+                             [&](const QString &T) { return T.startsWith(Name + QStringLiteral(": ")); }),
+                 qPrintable(S.Pane1Seen.join(QLatin1Char('|'))));
+        // The box quotes it as it stands (the real box shows text as text: app_error_report_tests).
+        QCOMPARE(S.Boxes.Texts(), QStringList{QStringLiteral("下载结束，有 1 个文件未能下载：\n") + Name
+                                              + QStringLiteral("：服务器拒绝下载（HTTP 404）")});
     }
 
     void anEmptyUrlOnTheCurrentRowDoesNothing()
@@ -620,8 +823,11 @@ private Q_SLOTS:
         S.Form.pmiD1->trigger();
 
         QVERIFY(Emptied);
-        // The warning only: with the rows gone nothing is selected at the end.
-        QCOMPARE(S.Boxes.Requests.size(), 1);
+        // The warning, then the rows that went, each once.
+        QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 3 个文件未能下载：\n"
+                                                        "a.txt：已不在文件列表中\n"
+                                                        "第 2 个文件：已不在文件列表中\n"
+                                                        "第 3 个文件：已不在文件列表中"));
         QCOMPARE(S.Requests(true).size(), 1);
         QCOMPARE(S.Requests(false).size(), 0);
         QCOMPARE(S.Files(), QStringList());

@@ -4,6 +4,7 @@
 #include "platform/downloader/DownloadText.h"
 #include "platform/downloader/TIEDownload.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/LockedFolder.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,7 +49,8 @@ class Downloader : public ::testing::Test
 {
 protected:
     // A fetch with the downloader's defaults and no folder window; records every notification.
-    // While it waits, Poll (when set) runs every 5 ms on this thread.
+    // While it waits, Poll (when set) runs every millisecond on this thread, so that window
+    // messages keep the wait busy as they do in the program.
     void Fetch(const QString &Url, const QString &FileName, const QString &Folder,
                const QStringList &ExtraLines = {}, std::function<void(TIEDownload &)> Poll = {})
     {
@@ -63,13 +66,15 @@ protected:
         QTimer Timer;
         if (Poll) {
             QObject::connect(&Timer, &QTimer::timeout, [&] { Poll(Download); });
-            Timer.start(5);
+            Timer.start(1);
         }
         Clock.start();
         Download.Go(Url, FileName, Folder);
         Elapsed = Clock.elapsed();
         EXPECT_FALSE(Download.Busy());
         Stored = Download.Stored();
+        Error = Download.LastError();
+        EXPECT_EQ(Stored, Error.Kind == TDownloadFailure::None);
     }
 
     QList<TNotification> DataNotes() const
@@ -91,6 +96,7 @@ protected:
     QList<TNotification> Notes;
     qint64 Elapsed = 0;
     bool Stored = false; // what the downloader says of the last fetch
+    TDownloadError Error;
 };
 
 ServerReply File(const QByteArray &Body)
@@ -200,7 +206,7 @@ TEST_F(Downloader, HostileNamesAreStoredInsideTheFolder)
     QStringList Expected;
     for (const QString &Name : Names) {
         Fetch(Server.Url(QStringLiteral("/f")), Name, Folder);
-        Expected.append(SafeDownloadFileName(Name)); // the mapping itself: DownloadTextTest
+        Expected.append(ContainedFileName(Name)); // the mapping itself: DownloadTextTest
     }
 
     Expected.sort();
@@ -211,17 +217,23 @@ TEST_F(Downloader, HostileNamesAreStoredInsideTheFolder)
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("in/x"))));
 }
 
-TEST_F(Downloader, AFailedFetchLeavesAnExistingFileAsItWas)
+TEST_F(Downloader, AFailedFetchLeavesAnExistingFileAsItWasAndSaysWhy)
 {
     const struct {
         const char *What;
         ServerReply Reply;
+        TDownloadFailure Kind;
+        long Code; // HTTP status or libcurl's code
     } Cases[] = {
-        {"not found", ServerReply::Answer(404, "Not Found", {}, "no such file")},
-        {"server error", ServerReply::Answer(500, "Internal Server Error", {}, "broken")},
-        {"cut short", ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nonly this")},
-        {"broken chunks", ServerReply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n")},
-        {"no answer at all", ServerReply::Raw("")},
+        {"not found", ServerReply::Answer(404, "Not Found", {}, "no such file"), TDownloadFailure::HttpStatus, 404},
+        {"server error", ServerReply::Answer(500, "Internal Server Error", {}, "broken"), TDownloadFailure::HttpStatus, 500},
+        // A redirection with nowhere to go is no file either.
+        {"redirection without Location", ServerReply::Answer(302, "Found", {}, "moved"), TDownloadFailure::HttpStatus, 302},
+        {"cut short", ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nonly this"),
+         TDownloadFailure::Transfer, 18 /* CURLE_PARTIAL_FILE */},
+        {"broken chunks", ServerReply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"),
+         TDownloadFailure::Transfer, 18},
+        {"no answer at all", ServerReply::Raw(""), TDownloadFailure::Transfer, 52 /* CURLE_GOT_NOTHING */},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.What);
@@ -232,6 +244,10 @@ TEST_F(Downloader, AFailedFetchLeavesAnExistingFileAsItWas)
         Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("kept.bin"), Dir.path());
 
         EXPECT_EQ(Server.RequestCount(), 1);
+        EXPECT_FALSE(Stored);
+        EXPECT_EQ(Error.Kind, C.Kind);
+        EXPECT_EQ(Error.Code, C.Code);
+        EXPECT_EQ(Error.Text.isEmpty(), C.Kind == TDownloadFailure::HttpStatus) << Error.Text.toStdString();
         EXPECT_EQ(ReadFile(Target), "old contents");
         EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
         // Nothing stored: no notification ends the data.
@@ -241,7 +257,59 @@ TEST_F(Downloader, AFailedFetchLeavesAnExistingFileAsItWas)
 
     // An address where nothing listens, and one with a file name that a 404 would have made.
     Fetch(QStringLiteral("http://127.0.0.1:%1/f").arg(LocalHttpServer::ClosedPort()), QStringLiteral("new.bin"), Dir.path());
+    EXPECT_EQ(Error.Kind, TDownloadFailure::Transfer);
+    EXPECT_EQ(Error.Code, 7); // CURLE_COULDNT_CONNECT
     EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
+}
+
+TEST_F(Downloader, AFolderThatCannotTakeAFileFailsBeforeAnythingIsSent)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return File("body"); });
+    WriteFile(Dir.filePath(QStringLiteral("plain")), "a file, not a folder");
+    const TLockedFolder Locked(Dir.filePath(QStringLiteral("locked")));
+    const struct {
+        const char *What;
+        QString Folder;
+    } Cases[] = {
+        {"locked folder", Locked.Path()},
+        {"folder under a file", Dir.filePath(QStringLiteral("plain/sub"))},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        if (C.Folder.isEmpty())
+            continue; // no way to lock a folder here
+        Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), C.Folder);
+        EXPECT_EQ(Error.Kind, TDownloadFailure::Folder);
+        EXPECT_NE(Error.Code, 0);
+        EXPECT_FALSE(Error.Text.isEmpty());
+    }
+    EXPECT_EQ(Server.RequestCount(), 0);
+}
+
+TEST_F(Downloader, AStalledTransferFailsWhileASlowOneGoesOn)
+{
+    TIEDownload::SetStallSeconds(1);
+    const auto Restore = qScopeGuard([] { TIEDownload::SetStallSeconds(60); });
+    LocalHttpServer Server([](const RecordedRequest &Request, int) {
+        if (Request.Target == "/slow")
+            return PacedFile(4, 10, 400ms); // never a second without data
+        // The head, then silence on an open connection.
+        return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n").HoldOpen();
+    });
+    const QString Target = Dir.filePath(QStringLiteral("kept.bin"));
+    WriteFile(Target, "old contents");
+
+    Fetch(Server.Url(QStringLiteral("/stall")), QStringLiteral("kept.bin"), Dir.path());
+    EXPECT_FALSE(Stored);
+    EXPECT_EQ(Error.Kind, TDownloadFailure::Transfer);
+    EXPECT_EQ(Error.Code, 28); // CURLE_OPERATION_TIMEDOUT
+    EXPECT_LT(Elapsed, 10000);
+    EXPECT_EQ(ReadFile(Target), "old contents");
+
+    Fetch(Server.Url(QStringLiteral("/slow")), QStringLiteral("kept.bin"), Dir.path());
+    EXPECT_TRUE(Stored);
+    EXPECT_GE(Elapsed, 1500);
+    EXPECT_EQ(ReadFile(Target), QByteArray(40, 'p'));
 }
 
 TEST_F(Downloader, CancelStopsAWaitingFetchAtOnceAndKeepsTheOldFile)
@@ -266,6 +334,9 @@ TEST_F(Downloader, CancelStopsAWaitingFetchAtOnceAndKeepsTheOldFile)
           });
 
     EXPECT_TRUE(Cancelled);
+    // A cancelled fetch stored nothing, whatever it had received.
+    EXPECT_FALSE(Stored);
+    EXPECT_EQ(Error.Kind, TDownloadFailure::Cancelled);
     EXPECT_EQ(ReadFile(Target), "old contents");
     EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
     ASSERT_FALSE(DataNotes().isEmpty());
@@ -357,7 +428,12 @@ TEST_F(Downloader, AFastTransferIsReportedAtMostTenTimesASecond)
 {
     LocalHttpServer Server([](const RecordedRequest &, int) { return PacedFile(300, 1000, 1ms); });
 
-    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path());
+    // A timer keeps window messages coming throughout, as in the program: the wait wakes for
+    // each, and must still not report more often.
+    int Polls = 0;
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path(), {},
+          [&Polls](TIEDownload &) { ++Polls; });
+    EXPECT_GT(Polls, 20);
 
     EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("f.bin"))).size(), 300000);
     const QList<TNotification> Data = DataNotes();
