@@ -423,7 +423,8 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTemporaryDir Folder;
         F.Form.ExecSaveDialog = [&] {
-            F.Form.dlgSave1->selectFile(Folder.filePath(QStringLiteral("picked")));
+            // The user keeps the proposed name, under which a single file is stored.
+            F.Form.dlgSave1->selectFile(Folder.filePath(QStringLiteral("z.txt")));
             return true;
         };
 

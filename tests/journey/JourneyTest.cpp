@@ -7,6 +7,7 @@
 #include "app/uFormMain.h"
 #include "platform/browser/TEmbeddedWB.h"
 #include "platform/data/TField.h"
+#include "platform/downloader/DownloadText.h"
 #include "platform/widgets/TBookmarkList.h"
 #include "search/TDBGridSearchPanel.h"
 #include "search/TDBGridSearchPanelControl.h"
@@ -222,8 +223,8 @@ private Q_SLOTS:
         for (const QString &Name : Narrowed) {
             const FakeGroupSpace::File *F = Space.FileListedAs(Name);
             QVERIFY(F);
-            // A name cannot leave the folder: its "/" is stored as "_".
-            QFile Saved(QDir(Target.path()).filePath(QString(Name).replace(QLatin1Char('/'), QLatin1Char('_'))));
+            // A name cannot leave the folder: it is stored made safe ("/" as "_", and so on).
+            QFile Saved(QDir(Target.path()).filePath(SafeDownloadFileName(Name)));
             QVERIFY2(Saved.open(QIODevice::ReadOnly), qPrintable(Name));
             QCOMPARE(Saved.readAll(), F->Bytes);
         }
