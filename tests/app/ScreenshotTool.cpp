@@ -7,7 +7,9 @@
 //   app_screenshot DIR --journey      three moments of a user's journey against a fake group space
 //                                     on 127.0.0.1: DIR/1-listed.png (two groups ticked, their
 //                                     files listed), DIR/2-keyword.png (a keyword typed in the file
-//                                     grid's search box), DIR/3-download.png (a download in progress)
+//                                     grid's search box), DIR/3-download.png (a download in progress),
+//                                     DIR/4-failed.png (the message of a download of three files
+//                                     into a folder that cannot be written)
 #include "app/uApplication.h"
 #include "app/uCookieList.h"
 #include "app/uFormMain.h"
@@ -15,11 +17,13 @@
 #include "search/TDBGridSearchPanelControl.h"
 #include "search/TNavFindEdit.h"
 #include "tests/support/FakeGroupSpace.h"
+#include "tests/support/LockedFolder.h"
 #include "web/uFunction.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +151,44 @@ bool PictureDownload(TFrmMain &Form, FakeGroupSpace &Space, const QString &Dir)
     return Saved;
 }
 
+// Downloads three rows into a folder that cannot be written and takes the picture of the message
+// that ends the run; then closes it as the user would.
+bool PictureFailedDownload(TFrmMain &Form, const QString &Dir)
+{
+    QTemporaryDir Target;
+    const TLockedFolder Locked(QDir(Target.path()).filePath(QStringLiteral("locked")));
+    if (Locked.Path().isEmpty()) {
+        std::fprintf(stderr, "no folder can be locked here\n");
+        return false;
+    }
+    Form.DBGrid1->SelectedRows().Clear();
+    int Count = 0;
+    for (Form.MemTable1.First(); !Form.MemTable1.Eof() && Count < 3; Form.MemTable1.Next(), ++Count)
+        Form.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
+    bool Saved = false;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (Form.dlgSave1->isVisible()) {
+            Form.dlgSave1->selectFile(QDir(Locked.Path()).filePath(QStringLiteral("x")));
+            static_cast<QDialog *>(Form.dlgSave1)->accept();
+            return;
+        }
+        auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!Box)
+            return;
+        if (Box->text().startsWith(QStringLiteral("下载已中止"))) {
+            QTest::qWait(300);
+            const QString Path = QDir(Dir).filePath(QStringLiteral("4-failed.png"));
+            Saved = Form.screen()->grabWindow(0).save(Path);
+            std::fprintf(stderr, "%s %s\n", Saved ? "saved" : "could not save", qPrintable(Path));
+        }
+        Box->button(QMessageBox::Ok)->click();
+    });
+    Poll.start(100);
+    Form.pmiD1->trigger();
+    return Saved;
+}
+
 int Journey(const QString &Dir)
 {
     FakeGroupSpace Space;
@@ -178,6 +220,7 @@ int Journey(const QString &Dir)
     QTest::keyClick(Box, Qt::Key_Escape);
     SelectOnly(Form, DownloadedFile);
     Saved = PictureDownload(Form, Space, Dir) && Saved;
+    Saved = PictureFailedDownload(Form, Dir) && Saved;
     return Saved ? 0 : 1;
 }
 
