@@ -145,6 +145,13 @@ public:
         return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    // A file of the folder, there before a run.
+    bool WriteFile(const QString &Name, const QByteArray &Bytes) const
+    {
+        QFile File(Dir.filePath(Name));
+        return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size();
+    }
+
     QByteArray FileText(const QString &Name) const
     {
         QFile File(Dir.filePath(Name));
@@ -596,11 +603,7 @@ private Q_SLOTS:
             return TScene::Json(QStringLiteral("{\"data\":{\"url\":\"%1\",\"cookie\":\"c\"}}")
                                     .arg(S.Server.Url(QStringLiteral("/ftn%1").arg(Index))));
         };
-        {
-            QFile Old(S.Dir.filePath(QStringLiteral("a.txt")));
-            QVERIFY(Old.open(QIODevice::WriteOnly));
-            Old.write("there before");
-        }
+        QVERIFY(S.WriteFile(QStringLiteral("a.txt"), "there before"));
         const QString Precomposed = QStringLiteral("\u00E9.txt"), Decomposed = QStringLiteral("e\u0301.txt");
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("H(2)"), QStringLiteral("a.txt")),
                   S.AddFile(QStringLiteral("H(2)"), QStringLiteral("A.TXT")), S.AddFile(QStringLiteral("G(1)"), Precomposed),
@@ -715,11 +718,7 @@ private Q_SLOTS:
         S.Select({Row});
         const QString Sub = S.Dir.filePath(QStringLiteral("sub"));
         QVERIFY(QDir().mkpath(Sub));
-        {
-            QFile Old(Sub + QStringLiteral("/report.pdf"));
-            QVERIFY(Old.open(QIODevice::WriteOnly));
-            Old.write("the user's own");
-        }
+        QVERIFY(S.WriteFile(QStringLiteral("sub/report.pdf"), "the user's own"));
         S.PickedPath = Sub + QStringLiteral("/report-new.pdf");
         S.Form.pmiD1->trigger();
         QCOMPARE(QFileInfo(S.ProposedName).fileName(), QStringLiteral("report.pdf"));
