@@ -2,12 +2,14 @@
 
 #include "platform/cookiestore/InternetCookieStore.h"
 #include "platform/downloader/DownloadText.h"
+#include "platform/downloader/TWriteBack.h"
 #include "platform/net/CurlGlobal.h"
 #include "platform/net/SafeHeaderValue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -29,8 +31,6 @@ const char *const UserAgent = "Mozilla/5.0 (compatible; Tolvane)";
 // Large reads from the socket: a fast transfer costs fewer callbacks and writes, and the memory
 // stays the same whatever the file's size.
 const long ReceiveBufferSize = 512 * 1024;
-// How much written data is handed to the disk at a time while the transfer runs.
-const qint64 WriteBackStep = 8 << 20;
 
 struct TCurlFree
 {
@@ -122,7 +122,8 @@ struct TBSCBCallbacks
             return 0;
         }
         const qint64 Before = T->FReceived.fetch_add(qint64(Length), std::memory_order_relaxed);
-        T->StartWriteBack(Before + qint64(Length));
+        if (T->FWriteBack)
+            T->FWriteBack->Advance(Before + qint64(Length));
         return Length;
     }
 
@@ -256,6 +257,11 @@ void TBSCB::Run() noexcept
         if (Fd >= 0) {
             bool Complete = false;
             try {
+                // The flush before the rename would otherwise write the whole file after the
+                // transfer; handed to the disk as it comes, the two overlap.
+                TWriteBack WriteBack(Fd);
+                FWriteBack = &WriteBack;
+                const auto Forget = qScopeGuard([this] { FWriteBack = nullptr; });
                 Complete = Perform(Fd);
             } catch (...) {
                 FError = {TDownloadFailure::Transfer, 0, QStringLiteral("out of memory")};
@@ -277,17 +283,6 @@ void TBSCB::Run() noexcept
         FError = {TDownloadFailure::Cancelled, 0, QString()};
     }
     Finish(Result);
-}
-
-void TBSCB::StartWriteBack(qint64 Written)
-{
-    // The flush before the rename would otherwise write the whole file at the end, after the
-    // transfer; handing each finished stretch to the disk as the data comes lets the two overlap.
-    // Only started here, never waited for: a slow disk does not slow the transfer.
-    if (Written - FWriteBackFrom < WriteBackStep)
-        return;
-    ::sync_file_range(FFd, FWriteBackFrom, Written - FWriteBackFrom, SYNC_FILE_RANGE_WRITE);
-    FWriteBackFrom = Written;
 }
 
 void TBSCB::SetFileError(int Errno, bool FolderWide)

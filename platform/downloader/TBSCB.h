@@ -10,6 +10,8 @@
 #include <set>
 #include <utility>
 
+class TWriteBack;
+
 // The kind of a progress notification (the status code that the progress event passes on).
 enum class TDownloadStatus : quint32 {
     Connecting = 1,      // the request goes out; no data yet
@@ -98,8 +100,6 @@ private:
     // true when it is there, otherwise FError says why and the temporary file is gone.
     bool Commit(int Fd, const QString &TempPath);
     void SetFileError(int Errno, bool FolderWide);
-    // Starts writing the file's data up to Written bytes to disk, in steps.
-    void StartWriteBack(qint64 Written);
     void AddNote(TDownloadStatus Status, const QString &Text);
     void Finish(TOutcome Outcome);
 
@@ -123,7 +123,7 @@ private:
     void *FCurl = nullptr;
     bool FWriteFailed = false;
     int FWriteErrno = 0;
-    qint64 FWriteBackFrom = 0;
+    TWriteBack *FWriteBack = nullptr; // while Perform runs
     TDownloadError FError; // until Finish, which publishes it under FLock
     long FHeadStatus = 0;
     int FFd = -1;
