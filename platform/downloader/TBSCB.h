@@ -44,8 +44,9 @@ struct TDownloadError
 // and may cancel it. The owning downloader and the transfer thread share it.
 //
 // The file never appears half-written: the body goes into a temporary file in the target folder,
-// which replaces the file of the final name only when the whole answer arrived with a success
-// status; otherwise it is removed and a file of that name stays as it was.
+// which is flushed to disk and then replaces the file of the final name, only when the whole
+// answer arrived with a success status; otherwise it is removed and a file of that name stays as
+// it was.
 class TBSCB
 {
 public:
