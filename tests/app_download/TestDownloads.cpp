@@ -361,17 +361,22 @@ private Q_SLOTS:
     void cancelDuringAFile_data()
     {
         QTest::addColumn<int>("Row");
-        QTest::newRow("first of two") << 0;
-        QTest::newRow("last of two") << 1;
+        QTest::addColumn<bool>("FirstFails");
+        QTest::newRow("first of two") << 0 << false;
+        QTest::newRow("last of two") << 1 << false;
+        QTest::newRow("last of two, the first refused") << 1 << true;
     }
 
     void cancelDuringAFile()
     {
         QFETCH(int, Row);
+        QFETCH(bool, FirstFails);
         TScene S;
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
         const QByteArray Held = Row == 0 ? "/ftn/a.txt" : "/ftn/b.txt";
-        S.FileAnswer = [Held](const RecordedRequest &Request) {
+        S.FileAnswer = [Held, FirstFails](const RecordedRequest &Request) {
+            if (Request.Target != Held && FirstFails)
+                return ServerReply::Answer(404, "Not Found", {}, "gone");
             if (Request.Target != Held)
                 return ServerReply::Answer(200, "OK", {}, "whole");
             // Half the file, then nothing until the server stops.
@@ -390,10 +395,12 @@ private Q_SLOTS:
         S.Form.pmiD1->trigger();
 
         QVERIFY(Cancelled);
-        QCOMPARE(S.Boxes.Texts().last(), Stopped);
+        // The cancelled file is no failure; one that failed before is named.
+        QCOMPARE(S.Boxes.Texts().last(),
+                 FirstFails ? Stopped + QStringLiteral("\n以下文件未能下载：\na.txt：服务器拒绝下载（HTTP 404）") : Stopped);
         QCOMPARE(S.Form.DBGrid1->Tag(), 100);
         // The held file is not there, not even in part; the run asked for no further row.
-        QCOMPARE(S.Files(), Row == 0 ? QStringList() : QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(S.Files(), Row == 0 || FirstFails ? QStringList() : QStringList{QStringLiteral("a.txt")});
         QCOMPARE(S.Requests(true).size(), Row + 1);
         VerifyRestored(S);
     }
