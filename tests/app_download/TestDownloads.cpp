@@ -549,8 +549,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, Case);
         TScene S;
+        const long StallBefore = TIEDownload::StallSeconds();
         TIEDownload::SetStallSeconds(1);
-        const auto Restore = qScopeGuard([] { TIEDownload::SetStallSeconds(60); });
+        const auto Restore = qScopeGuard([StallBefore] { TIEDownload::SetStallSeconds(StallBefore); });
         const TLockedFolder Locked(S.Dir.filePath(QStringLiteral("locked")));
         if (Case == QLatin1String("locked")) {
             if (Locked.Path().isEmpty())
@@ -846,6 +847,8 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     TApplication Application(argc, argv);
+    // A fault that leaves a held fetch running ends in seconds, not after the program's minute.
+    TIEDownload::SetStallSeconds(5);
     TestDownloads Test;
     return QTest::qExec(&Test, argc, argv);
 }

@@ -288,8 +288,9 @@ TEST_F(Downloader, AFolderThatCannotTakeAFileFailsBeforeAnythingIsSent)
 
 TEST_F(Downloader, AStalledTransferFailsWhileASlowOneGoesOn)
 {
+    const long StallBefore = TIEDownload::StallSeconds();
     TIEDownload::SetStallSeconds(1);
-    const auto Restore = qScopeGuard([] { TIEDownload::SetStallSeconds(60); });
+    const auto Restore = qScopeGuard([StallBefore] { TIEDownload::SetStallSeconds(StallBefore); });
     LocalHttpServer Server([](const RecordedRequest &Request, int) {
         if (Request.Target == "/slow")
             return PacedFile(4, 10, 400ms); // never a second without data
