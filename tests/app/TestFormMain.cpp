@@ -127,7 +127,10 @@ private Q_SLOTS:
         QCOMPARE(Clicks.size(), 2);
 
         QTest::keyClick(&Edit, Qt::Key_Return);
+        // A release whose press the box never saw (it closed a message box) is no key-up.
         QTest::keyRelease(&Edit, Qt::Key_A, Qt::NoModifier);
+        QCOMPARE(KeyUps.size(), 1);
+        QTest::keyClick(&Edit, Qt::Key_A);
         QCOMPARE(KeyUps.size(), 2);
         QCOMPARE(KeyUps.at(0).at(0).toInt(), int(Qt::Key_Return));
         QCOMPARE(KeyUps.at(1).at(0).toInt(), int(Qt::Key_A));
