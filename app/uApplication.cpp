@@ -33,8 +33,9 @@ TApplication::TApplication(int &argc, char **argv)
 bool TApplication::InstallQtTranslation()
 {
     // Whatever the user's locale: the windows speak Chinese, and so must the buttons in them.
-    if (FQtTranslation.isEmpty()
-        && !FQtTranslation.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!FQtTranslation.isEmpty())
+        return true;
+    if (!FQtTranslation.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     installTranslator(&FQtTranslation);
     return true;

@@ -19,7 +19,8 @@ public:
 
     // Qt's own texts (the standard buttons "确定" and "取消", the file dialog) in Chinese, the
     // language of the program's windows. False when Qt's Chinese translation is not installed;
-    // the program then goes on with Qt's English texts. The constructor calls it.
+    // the program then goes on with Qt's English texts. The constructor calls it; once
+    // loaded, a further call changes nothing.
     bool InstallQtTranslation();
 
     bool notify(QObject *Receiver, QEvent *Event) override;
