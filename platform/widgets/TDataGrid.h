@@ -27,6 +27,7 @@ class IMemTable;
 class TDataGridIndicator;
 class TDataGridLink;
 class TDataGridModel;
+class TDataGridPainter;
 class TDataGridTitleHeader;
 class TDataSet;
 class TDataSource;
@@ -259,6 +260,7 @@ private:
     friend class TDataGridIndicator;
     friend class TDataGridLink;
     friend class TDataGridModel;
+    friend class TDataGridPainter;
     friend class TDataGridTitleHeader;
 
     // Data link
@@ -290,12 +292,6 @@ private:
     void UpdateRowHeight();
     void UpdateUpdatesEnabled();
     void SelectionChanged();
-    void PaintCell(QPainter *Painter, const QRect &Rect, int Row, int ColumnIndex) const;
-    void PaintTitle(QPainter *Painter, const QRect &Rect, int ColumnIndex) const;
-    void PaintIndicator(QPainter *Painter, const QRect &Rect, int Row) const;
-    void PaintFixedFrame(QPainter *Painter, const QRect &Rect) const;
-    void PaintSearchHighlight(QPainter *Painter, const QRect &TextRect, const QString &Shown,
-                              const QFont &Font, Qt::Alignment Alignment) const;
     bool RowHighlighted(int Row) const;
     QList<int> SelectedRowIndexes() const;
 
@@ -315,6 +311,7 @@ private:
     std::unique_ptr<TDBGridColumns> FColumns;
     std::unique_ptr<TDBGridSelection> FSelection;
     std::unique_ptr<TDBGridSumList> FSumList;
+    std::unique_ptr<TDataGridPainter> FPainter;
     TDataGridModel *FModel;
     TDataGridTitleHeader *FTitleHeader;
     TDataGridIndicator *FIndicator;
