@@ -1,6 +1,7 @@
 #include "platform/widgets/TDataGrid.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/KeywordText.h"
 #include "platform/widgets/TBookmarkList.h"
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDBGridColumns.h"
@@ -32,20 +33,21 @@
 
 namespace {
 
-// Columns that share the spare width never get narrower than this.
-constexpr int MinFitWidth = 16;
 // How often (in cells) a search looks at its clock.
 constexpr int ClockInterval = 256;
 
-bool TextMatches(const QString &Cell, const QString &Text, TLocateTextMatching Matching, Qt::CaseSensitivity Cs)
+// Text is upper-cased already when the search ignores letter case (KeywordText.h: the keyword
+// filter's rule, so that a find goes to the rows the filter keeps).
+bool TextMatches(const QString &Cell, const QString &Text, TLocateTextMatching Matching, bool CaseInsensitive)
 {
+    const QString Compared = CaseInsensitive ? UpperCodeUnits(Cell) : Cell;
     switch (Matching) {
     case ltmWhole:
-        return Cell.compare(Text, Cs) == 0;
+        return Compared == Text;
     case ltmFromBegin:
-        return Cell.startsWith(Text, Cs);
+        return Compared.startsWith(Text, Qt::CaseSensitive);
     case ltmAnyPart:
-        return Cell.contains(Text, Cs);
+        return Compared.contains(Text, Qt::CaseSensitive);
     }
     return false;
 }
@@ -389,7 +391,7 @@ void TDataGrid::FitColumns()
     for (qsizetype I = 0; I < Fitting.size(); ++I) {
         TColumn *C = Fitting[I];
         int W = I + 1 == Fitting.size() ? Left : static_cast<int>(Spare * std::max(1, C->Width()) / Design);
-        W = std::max(MinFitWidth, W);
+        W = std::max(C->MinFitWidth(), W);
         Left -= W;
         C->FShownWidth = W;
         const int Index = C->Index();
@@ -681,12 +683,19 @@ void TDataGrid::UpdateUpdatesEnabled()
 
 void TDataGrid::BeginLayout()
 {
-    if (FLayoutLock++ == 0)
+    if (FLayoutLock++ == 0) {
+        FAddedBeforeLayout = DataLinkActive() ? DataSet()->RecordsAdded() : 0;
         UpdateUpdatesEnabled();
+    }
 }
 
 void TDataGrid::EndLayout()
 {
+    // Rows added under the lock (a listing) take their places in the order of the titles the
+    // user clicked, while the lock still holds, so that the release brings the grid up to date
+    // in one step.
+    if (FLayoutLock == 1 && !FDestroying)
+        KeepSortOrder();
     if (FLayoutLock == 0 || --FLayoutLock > 0)
         return;
     if (!FDestroying) {
@@ -768,6 +777,12 @@ bool TDataGrid::RowHighlighted(int Row) const
 
 TColCellParams TDataGrid::CellParams(int Row, TColumn *Column) const
 {
+    const TMemRecord *Rec = Column && DataLinkActive() ? DataSet()->RecordAt(Row) : nullptr;
+    return CellParamsOf(Rec, Row, Column);
+}
+
+TColCellParams TDataGrid::CellParamsOf(const TMemRecord *Rec, int Row, TColumn *Column) const
+{
     TColCellParams P;
     P.Background = FColor;
     P.Font = font();
@@ -776,7 +791,7 @@ TColCellParams TDataGrid::CellParams(int Row, TColumn *Column) const
         return P;
     P.Alignment = Column->Alignment();
     P.ReadOnly = Column->ReadOnly();
-    P.Record = DataSet()->RecordAt(Row);
+    P.Record = Rec;
     if (!P.Record)
         return P;
     P.Text = Column->DisplayTextOf(P.Record);
@@ -791,6 +806,17 @@ TColCellParams TDataGrid::CellParams(int Row, TColumn *Column) const
         }
     }
     return P;
+}
+
+QString TDataGrid::ShownText(const TMemRecord *Rec, TColumn *Column) const
+{
+    if (!Column)
+        return {};
+    // Most columns have no display event: their text is the display text, without the cell's
+    // colours and font.
+    if (!Column->OnGetCellParams)
+        return Column->DisplayTextOf(Rec);
+    return CellParamsOf(Rec, -1, Column).Text;
 }
 
 QString TDataGrid::CellText(int Row, TColumn *Column) const
@@ -1042,18 +1068,38 @@ void TDataGrid::SetSortMarker(TColumn *Column, TSortMarker Marker)
     FTitleHeader->viewport()->update();
 }
 
-void TDataGrid::ApplySortMarks()
+bool TDataGrid::ApplySortMarks()
 {
     auto *Table = dynamic_cast<TMemTable *>(DataSet());
     if (!FSortLocal || !Table || !DataLinkActive())
-        return;
+        return false;
     QList<TSortField> Keys;
     for (const TColumn *C : SortMarkedColumns()) {
         if (C->Field())
             Keys.append({C->Field()->Index(), C->Title().SortMarker() == smDescending});
     }
-    if (!Keys.isEmpty())
-        Table->Sort(Keys);
+    if (Keys.isEmpty())
+        return false;
+    Table->Sort(Keys);
+    return true;
+}
+
+bool TDataGrid::KeepSortOrder()
+{
+    auto *Table = dynamic_cast<TMemTable *>(DataSet());
+    if (!FSortLocal || !Table || !DataLinkActive() || Table->RecordsAdded() == FAddedBeforeLayout
+        || FSortMarks.isEmpty())
+        return false;
+    // Only between edits: a pending insert or edit is the program's to post. This also runs in
+    // the end steps of a listing that failed, where nothing may raise.
+    if (Table->State() != TDataSetState::dsBrowse)
+        return false;
+    try {
+        return ApplySortMarks();
+    } catch (const Exception &) {
+        // The rows stay where they are.
+        return false;
+    }
 }
 
 bool TDataGrid::focusNextPrevChild(bool Next)
@@ -1356,7 +1402,8 @@ bool TDataGrid::LocateText(TDataGrid *AGrid, const QString &FieldName, const QSt
         Start = Cells - 1;
     }
     const bool Wrap = Direction != ltdAll && Options.testFlag(ltoRestartAfterLastHit);
-    const Qt::CaseSensitivity Cs = Options.testFlag(ltoCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool CaseInsensitive = Options.testFlag(ltoCaseInsensitive);
+    const QString Key = CaseInsensitive ? UpperCodeUnits(Text) : Text;
     const bool Formatted = Options.testFlag(ltoMatchFormat);
 
     int RecRow = -1;
@@ -1380,8 +1427,8 @@ bool TDataGrid::LocateText(TDataGrid *AGrid, const QString &FieldName, const QSt
         }
         if (!RowInside || (Inside && FSelection->SelectionType() == gstRectangle && !FSelection->IsCellSelected(Row, Column)))
             continue;
-        const QString Cell = Formatted ? Column->DisplayTextOf(Rec) : Column->EditTextOf(Rec);
-        if (!TextMatches(Cell, Text, Matching, Cs))
+        const QString Cell = Formatted ? ShownText(Rec, Column) : Column->EditTextOf(Rec);
+        if (!TextMatches(Cell, Key, Matching, CaseInsensitive))
             continue;
         if (Row != Current)
             DS->SetCurrentIndex(Row);

@@ -46,7 +46,9 @@ class TMemRecord;
 //
 // Layout lock: between BeginLayout and EndLayout (they nest) the grid neither lays itself out nor
 // repaints and only notes what its data set tells it; the outermost EndLayout brings it up to date
-// in one step. The paint lock (LockPaint/UnlockPaint, also nesting) only stops painting.
+// in one step. Rows added to a memory table under the lock while columns are marked for sorting
+// (title clicks, SortLocal) take their places in that order at the release, so the marks stay
+// true after a listing. The paint lock (LockPaint/UnlockPaint, also nesting) only stops painting.
 //
 // Everything runs on the user-interface thread.
 class TDataGrid : public QTableView
@@ -180,6 +182,10 @@ public:
     QString CellText(int Row, TColumn *Column) const;
     // The look of a data cell (OnGetCellParams applied).
     TColCellParams CellParams(int Row, TColumn *Column) const;
+    // The text a cell of Column shows for the record Rec, which need not be in the view: the
+    // column's display text after its OnGetCellParams (asked with Row -1). What the keyword
+    // filter and the find search, so that they find what the user sees.
+    QString ShownText(const TMemRecord *Rec, TColumn *Column) const;
 
     // ---- Navigator strip beside the horizontal scroll bar
     // Puts Control there (Width pixels wide; the scroll bar is then always shown); null takes the
@@ -293,6 +299,7 @@ private:
     void UpdateUpdatesEnabled();
     void SelectionChanged();
     bool RowHighlighted(int Row) const;
+    TColCellParams CellParamsOf(const TMemRecord *Rec, int Row, TColumn *Column) const;
     QList<int> SelectedRowIndexes() const;
 
     // Input
@@ -303,7 +310,11 @@ private:
     void ToggleCheckBox(TColumn *Column);
     void TitleClicked(int ColumnIndex, Qt::KeyboardModifiers Modifiers);
     void SetSortMarker(TColumn *Column, TSortMarker Marker);
-    void ApplySortMarks();
+    // Sorts the memory table by the marked columns; true when it sorted.
+    bool ApplySortMarks();
+    // Puts rows that were added under the layout lock into the order of the sort marks (one
+    // wholesale change); true when it sorted.
+    bool KeepSortOrder();
     void HeaderPressed(QMouseEvent *Event);
     bool HandleKey(QKeyEvent *Event);
 
@@ -344,6 +355,7 @@ private:
     int FRowHeight = 18;
 
     int FLayoutLock = 0;
+    quint64 FAddedBeforeLayout = 0; // the data set's RecordsAdded when the layout lock was taken
     int FPaintLock = 0;
     bool FUpdatesHeld = false;
     bool FDataPending = false;   // a data change arrived under the layout lock
