@@ -1,5 +1,6 @@
 #include "platform/widgets/TDataGridPainter.h"
 
+#include "platform/core/KeywordText.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/widgets/TColumn.h"
@@ -95,8 +96,12 @@ void TDataGridPainter::PaintSearchHighlight(QPainter *Painter, const QRect &Text
         Left = TextRect.right() + 1 - Metrics.horizontalAdvance(Shown);
     else if (Alignment & Qt::AlignHCenter)
         Left = TextRect.left() + (TextRect.width() - Metrics.horizontalAdvance(Shown)) / 2;
-    for (qsizetype At = Shown.indexOf(Text, 0, Qt::CaseInsensitive); At >= 0;
-         At = Shown.indexOf(Text, At + Text.size(), Qt::CaseInsensitive)) {
+    // The keyword filter's and the find's rule, so that the highlight marks what they found;
+    // upper-casing keeps every code unit in its place.
+    const QString Key = UpperCodeUnits(Text);
+    const QString Upper = UpperCodeUnits(Shown);
+    for (qsizetype At = Upper.indexOf(Key, 0, Qt::CaseSensitive); At >= 0;
+         At = Upper.indexOf(Key, At + Key.size(), Qt::CaseSensitive)) {
         const int X = Left + Metrics.horizontalAdvance(Shown.left(At));
         const int W = Metrics.horizontalAdvance(Shown.mid(At, Text.size()));
         Painter->fillRect(QRect(X, TextRect.top() + 1, W, TextRect.height() - 2), SearchHighlightColor);
