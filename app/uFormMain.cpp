@@ -541,6 +541,9 @@ void TFrmMain::LoadGroupList()
             Data ? GroupListObject(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
         if (Group) {
             const TJSONArray &Groups = GroupListArray(*Group, QStringLiteral("\"data.group\""));
+            // The new rows come as one change, in the order of a title the user clicked.
+            DBGrid2->BeginLayout();
+            const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
             MemTable2.First();
             MemTable2.EmptyTable();
             ClearKeyword(DBGrid2);
