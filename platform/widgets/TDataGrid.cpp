@@ -1285,8 +1285,8 @@ void TDataGrid::ShowFindDialog()
                                                QString(), &Ok);
     if (Ok)
         LocateText(this, QString(), Text,
-                   ltoCaseInsensitive | ltoAllFields | ltoIgnoteCurrentPos | ltoRestartAfterLastHit,
-                   ltdDown, ltmAnyPart, lttInAllNodes, 0);
+                   ltoCaseInsensitive | ltoAllFields | ltoMatchFormat | ltoIgnoteCurrentPos | ltoRestartAfterLastHit,
+                   ltdDown, ltmAnyPart, lttInAllNodes, 0); // the cells' text as shown
 }
 
 // ---- Commands
