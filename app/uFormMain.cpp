@@ -89,6 +89,9 @@ const TColumnDef GroupColumns[] = {
 };
 
 // Every title and cell of the file grid ends long text in an ellipsis (set for the whole grid).
+// The narrowest the file name column gets while it takes up the spare width.
+constexpr int FileNameMinWidth = 150;
+
 const TColumnDef FileColumns[] = {
     {"Qun", "群", 90, true, false, true, false},
     {"FileName", "文件名", -1, true, true, false, false},
@@ -261,6 +264,9 @@ void TFrmMain::SetUpGrids()
     Defaults.Title.EndEllipsis = true;
     DBGrid1->SetColumnDefValues(Defaults);
     AddColumns(DBGrid1, FileColumns);
+    // The file name is what the user reads the list by: in a window narrower than the columns
+    // need, it keeps a readable width and the grid scrolls sideways.
+    DBGrid1->Columns()[1]->SetMinFitWidth(FileNameMinWidth);
     DBGrid1->SetAllowedOperations({});
     DBGrid1->SetPopupMenu(pm1);
     DBGrid1->SetDataSource(&ds1);
@@ -707,6 +713,9 @@ void TFrmMain::LoadGroupList()
             Data ? GroupListObject(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
         if (Group) {
             const TJSONArray &Groups = GroupListArray(*Group, QStringLiteral("\"data.group\""));
+            // The new rows come as one change, in the order of a title the user clicked.
+            DBGrid2->BeginLayout();
+            const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
             MemTable2.First();
             MemTable2.EmptyTable();
             ClearKeyword(DBGrid2);
@@ -1126,7 +1135,8 @@ void TFrmMain::BtnClearClick()
 void TFrmMain::DBGrid1Columns2GetCellParams(bool EditMode, TColCellParams &Params)
 {
     Q_UNUSED(EditMode);
-    // Only the shown text changes: sorting and the keyword filter still see the byte count.
+    // Only the shown text changes: sorting still sees the byte count, while the keyword filter and
+    // the find search the size as shown.
     if (Params.Text.isEmpty() || Params.Text.contains(QLatin1Char('B')))
         return;
     qint64 Size = 0;

@@ -68,12 +68,16 @@ void TCustomDBGrid::PrepareSearch()
     QString Signature;
     for (TColumn *C : Columns) {
         const bool Cacheable = !C->LookupParams().LookupActive();
-        Sources.push_back({[P = QPointer<TColumn>(C)] { return P ? P->DisplayText() : QString(); }, Cacheable});
+        // The text the cell shows, cell display event included, as the painter gets it.
+        Sources.push_back({[this, P = QPointer<TColumn>(C)] {
+                               return P && DataLinkActive() ? ShownText(DataSet()->CurrentRecord(), P) : QString();
+                           },
+                           Cacheable});
         if (!Cacheable)
             continue;
-        // Everything that shapes a column's display text besides the record's values.
+        // Everything that shapes a column's shown text besides the record's values.
         const QChar Sep(0x1f);
-        Signature += QString::number(quintptr(C)) + Sep + C->FieldName() + Sep
+        Signature += QString::number(quintptr(C)) + Sep + (C->OnGetCellParams ? u'E' : u'-') + Sep + C->FieldName() + Sep
                 + QString::number(quintptr(C->Field())) + Sep + C->DisplayFormat() + Sep
                 + C->KeyList().join(Sep) + Sep + C->PickList().join(Sep) + Sep
                 + QString::number(C->NotInKeyListIndex()) + QChar(0x1e);

@@ -169,9 +169,10 @@ void TDBGridSearchPanel::CancelSearchFilter()
 void TDBGridSearchPanel::Find(TFindDirection Direction, quint32 TimeOut)
 {
     // Case-insensitive over every visible column, inside a selection when there is one that
-    // narrows a search, on the cells' edit text, going on from the other end, and not stoppable
-    // with Esc.
-    TLocateTextOptions Options = ltoCaseInsensitive | ltoAllFields | ltoIgnoteCurrentPos | ltoRestartAfterLastHit;
+    // narrows a search, on the text the cells show (as the keyword filter, so that a find goes to
+    // a row the filter keeps), going on from the other end, and not stoppable with Esc.
+    TLocateTextOptions Options = ltoCaseInsensitive | ltoAllFields | ltoMatchFormat | ltoIgnoteCurrentPos
+            | ltoRestartAfterLastHit;
     if (FGrid->SelectionNarrowsSearch())
         Options |= ltoInsideSelection;
     const TLocateTextDirection Where = Direction == fdDown ? ltdDown : Direction == fdUp ? ltdUp : ltdAll;

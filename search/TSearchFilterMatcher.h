@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/KeywordText.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -54,13 +56,10 @@ public:
     const QString &UpperKey() const { return FUpperKey; }
     bool HasColumns() const { return !FColumns.empty(); }
 
-    // Upper-cases code unit by code unit with the simple mapping; nothing else changes.
-    static QString Upper(QStringView Text);
-    // Whether the upper-cased key matches one upper-cased column text.
-    static bool Matches(QStringView UpperKey, QStringView UpperText)
-    {
-        return UpperKey.isEmpty() ? UpperText.isEmpty() : UpperText.contains(UpperKey);
-    }
+    // The keyword rule that the grid's find shares (KeywordText.h): upper-casing code unit by
+    // code unit, and whether the upper-cased key matches one upper-cased column text.
+    static QString Upper(QStringView Text) { return UpperCodeUnits(Text); }
+    static bool Matches(QStringView UpperKey, QStringView UpperText) { return KeyOccursIn(UpperKey, UpperText); }
 
 private:
     bool AcceptColumns(bool Cacheable) const;

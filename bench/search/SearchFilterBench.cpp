@@ -2,6 +2,8 @@
 // file rows, for a keyword on about 18% of the rows, one on about 1% and one on none, side by side
 // with (a) a QSortFilterProxyModel with a case-insensitive fixed-string filter over all columns
 // (up to 100,000 rows) and (b) a plain loop that upper-cases each column text and searches it.
+// As in the main window's file grid, the size column shows sizes with units through its cell
+// display event, and that shown text is what every side searches.
 
 #include "bench/search/FileRows.h"
 
@@ -11,6 +13,7 @@
 #include "search/TDBGridSearchPanel.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TMemRecord.h"
+#include "web/uFunction.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -27,6 +30,14 @@
 namespace {
 
 const char *const Shown[] = {"Qun", "FileName", "FileSize", "Uploador", "CreateTime", "DownTimes", "ExpireTime"};
+
+// The text a cell of the field shows: the size column with units, the others as stored.
+QString ShownText(const TField *F, const TMemRecord *Rec)
+{
+    if (F->FieldName() == QLatin1String("FileSize"))
+        return FormatFileSize(F->ValueOf(Rec).toLongLong());
+    return F->DisplayTextOf(Rec);
+}
 
 double Ms(QElapsedTimer &T)
 {
@@ -74,7 +85,7 @@ public:
     {
         if (Role != Qt::DisplayRole)
             return {};
-        return FFields[size_t(I.column())]->DisplayTextOf(FT.RecordAt(I.row()));
+        return ShownText(FFields[size_t(I.column())], FT.RecordAt(I.row()));
     }
 
 private:
@@ -93,7 +104,7 @@ int PlainLoop(TMemTable &T, const QString &Key)
     for (int R = 0, N = T.RecordCount(); R < N; ++R) {
         const TMemRecord *Rec = T.RecordAt(R);
         for (TField *F : Fields)
-            if (F->DisplayTextOf(Rec).toUpper().contains(UKey)) {
+            if (ShownText(F, Rec).toUpper().contains(UKey)) {
                 ++Hits;
                 break;
             }
@@ -128,6 +139,9 @@ int main(int argc, char **argv)
         for (const char *N : Shown)
             Grid.Columns().Add(N);
         Grid.Columns().Add("URL")->SetVisible(false);
+        Grid.Columns()[2]->OnGetCellParams = [](TColumn *, bool, TColCellParams &Params) {
+            Params.Text = FormatFileSize(Params.Text.toLongLong());
+        };
         Grid.SetOptions(Grid.Options() | dgRowSelect | dgMultiSelect);
         Grid.SearchPanel()->SetEnabled(true);
         Grid.SearchPanel()->SetFilterOnTyping(true);

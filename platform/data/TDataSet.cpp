@@ -534,6 +534,7 @@ void TDataSet::Post()
         throw;
     }
     Rec->FStored = true;
+    ++FRecordsAdded;
     PlaceOrderKey(StorageIndex);
     FState = TDataSetState::dsBrowse;
     // Only an insert at the cursor leads the next one; a hidden append stays at the end.

@@ -110,6 +110,9 @@ public:
     // How many records have been freed so far (deleted, emptied, closed). Whoever keeps bookmarks
     // and sees the same number as before knows that every record it holds is still alive.
     quint64 RecordsFreed() const { return FRecordsFreed; }
+    // How many records have been added so far (inserted or appended, shown or hidden by a filter).
+    // Whoever ordered the records and sees the same number as before knows that none came since.
+    quint64 RecordsAdded() const { return FRecordsAdded; }
 
     // The active record's values of "A;B": one QVariant for one name, else a QVariantList.
     QVariant FieldValues(const QString &FieldNames) const;
@@ -226,6 +229,7 @@ private:
     TRecordPool FPool; // the records' memory; also tells a stored record's address from any other
     qint64 FIndexBase = 0; // see TMemRecord::FIndexHint
     quint64 FRecordsFreed = 0;
+    quint64 FRecordsAdded = 0;
 
     int FCurrent = -1;
     bool FBof = true;

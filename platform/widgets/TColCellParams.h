@@ -12,6 +12,9 @@ class TMemRecord;
 
 // The look of one data cell, worked out anew each time the cell is drawn. A column's
 // OnGetCellParams may change any member; only the drawing changes, never the record.
+// The keyword filter and the find search the Text that the event leaves, and the filter keeps it
+// per record until the record's values change: the Text must follow from the record and the
+// column alone.
 struct TColCellParams
 {
     QString Text;                  // the column's display text; the cell shows what is left here
@@ -20,7 +23,8 @@ struct TColCellParams
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool ReadOnly = false;
     const TMemRecord *Record = nullptr; // the record drawn; read its other fields with TField::ValueOf
-    int Row = -1;                       // its index in the data set's view
+    int Row = -1;                       // its index in the data set's view; -1 when the text is
+                                        // asked for outside painting (filter, find)
 };
 
 // Cell display event: Sender is the column; EditMode is always false (the grid has no editor).

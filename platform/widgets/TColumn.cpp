@@ -7,6 +7,8 @@
 #include "platform/data/TField.h"
 #include "platform/widgets/TFormatFloat.h"
 
+#include <algorithm>
+
 TColumn::TColumn(TDBGridColumns *Collection)
     : FCollection(Collection), FTitle(this)
 {
@@ -63,6 +65,12 @@ void TColumn::SetWidth(int Value)
 void TColumn::SetAutoFitColWidth(bool Value)
 {
     FAutoFitColWidth = Value;
+    Changed(true);
+}
+
+void TColumn::SetMinFitWidth(int Value)
+{
+    FMinFitWidth = std::max(1, Value);
     Changed(true);
 }
 

@@ -49,6 +49,10 @@ public:
     // default) or keeps its Width (false).
     bool AutoFitColWidth() const { return FAutoFitColWidth; }
     void SetAutoFitColWidth(bool Value);
+    // The narrowest a column that takes a share of the spare width gets (16 pixels unless set).
+    // A grid too narrow for its fixed columns and these widths scrolls sideways instead.
+    int MinFitWidth() const { return FMinFitWidth; }
+    void SetMinFitWidth(int Value);
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
@@ -97,6 +101,7 @@ public:
     TColCellParamsEvent OnGetCellParams;
 
     static constexpr int DefaultWidth = 64;
+    static constexpr int DefaultMinFitWidth = 16;
 
 private:
     friend class TDBGridColumns;
@@ -115,6 +120,7 @@ private:
     std::optional<int> FWidth;
     int FShownWidth = DefaultWidth;
     bool FAutoFitColWidth = true;
+    int FMinFitWidth = DefaultMinFitWidth;
     bool FVisible = true;
     bool FReadOnly = false;
     std::optional<bool> FEndEllipsis;

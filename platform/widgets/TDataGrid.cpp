@@ -1,6 +1,7 @@
 #include "platform/widgets/TDataGrid.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/KeywordText.h"
 #include "platform/widgets/TBookmarkList.h"
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDBGridColumns.h"
@@ -10,6 +11,7 @@
 #include "platform/widgets/TDataGridIndicator.h"
 #include "platform/widgets/TDataGridLink.h"
 #include "platform/widgets/TDataGridModel.h"
+#include "platform/widgets/TDataGridPainter.h"
 #include "platform/widgets/TDataGridTitleHeader.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
@@ -26,29 +28,26 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionButton>
 
 #include <algorithm>
 
 namespace {
 
-// Columns that share the spare width never get narrower than this.
-constexpr int MinFitWidth = 16;
 // How often (in cells) a search looks at its clock.
 constexpr int ClockInterval = 256;
 
-// The highlight behind searched text in cells.
-const QColor SearchHighlightColor(255, 222, 96);
-
-bool TextMatches(const QString &Cell, const QString &Text, TLocateTextMatching Matching, Qt::CaseSensitivity Cs)
+// Text is upper-cased already when the search ignores letter case (KeywordText.h: the keyword
+// filter's rule, so that a find goes to the rows the filter keeps).
+bool TextMatches(const QString &Cell, const QString &Text, TLocateTextMatching Matching, bool CaseInsensitive)
 {
+    const QString Compared = CaseInsensitive ? UpperCodeUnits(Cell) : Cell;
     switch (Matching) {
     case ltmWhole:
-        return Cell.compare(Text, Cs) == 0;
+        return Compared == Text;
     case ltmFromBegin:
-        return Cell.startsWith(Text, Cs);
+        return Compared.startsWith(Text, Qt::CaseSensitive);
     case ltmAnyPart:
-        return Cell.contains(Text, Cs);
+        return Compared.contains(Text, Qt::CaseSensitive);
     }
     return false;
 }
@@ -62,7 +61,8 @@ TDataGrid::TDataGrid(QWidget *Parent)
       FLink(std::make_unique<TDataGridLink>(this)),
       FColumns(std::make_unique<TDBGridColumns>(this)),
       FSelection(std::make_unique<TDBGridSelection>(this)),
-      FSumList(std::make_unique<TDBGridSumList>(this))
+      FSumList(std::make_unique<TDBGridSumList>(this)),
+      FPainter(std::make_unique<TDataGridPainter>(*this))
 {
     FOptions = dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs
             | dgConfirmDelete | dgCancelOnExit;
@@ -391,7 +391,7 @@ void TDataGrid::FitColumns()
     for (qsizetype I = 0; I < Fitting.size(); ++I) {
         TColumn *C = Fitting[I];
         int W = I + 1 == Fitting.size() ? Left : static_cast<int>(Spare * std::max(1, C->Width()) / Design);
-        W = std::max(MinFitWidth, W);
+        W = std::max(C->MinFitWidth(), W);
         Left -= W;
         C->FShownWidth = W;
         const int Index = C->Index();
@@ -683,12 +683,19 @@ void TDataGrid::UpdateUpdatesEnabled()
 
 void TDataGrid::BeginLayout()
 {
-    if (FLayoutLock++ == 0)
+    if (FLayoutLock++ == 0) {
+        FAddedBeforeLayout = DataLinkActive() ? DataSet()->RecordsAdded() : 0;
         UpdateUpdatesEnabled();
+    }
 }
 
 void TDataGrid::EndLayout()
 {
+    // Rows added under the lock (a listing) take their places in the order of the titles the
+    // user clicked, while the lock still holds, so that the release brings the grid up to date
+    // in one step.
+    if (FLayoutLock == 1 && !FDestroying)
+        KeepSortOrder();
     if (FLayoutLock == 0 || --FLayoutLock > 0)
         return;
     if (!FDestroying) {
@@ -770,6 +777,12 @@ bool TDataGrid::RowHighlighted(int Row) const
 
 TColCellParams TDataGrid::CellParams(int Row, TColumn *Column) const
 {
+    const TMemRecord *Rec = Column && DataLinkActive() ? DataSet()->RecordAt(Row) : nullptr;
+    return CellParamsOf(Rec, Row, Column);
+}
+
+TColCellParams TDataGrid::CellParamsOf(const TMemRecord *Rec, int Row, TColumn *Column) const
+{
     TColCellParams P;
     P.Background = FColor;
     P.Font = font();
@@ -778,7 +791,7 @@ TColCellParams TDataGrid::CellParams(int Row, TColumn *Column) const
         return P;
     P.Alignment = Column->Alignment();
     P.ReadOnly = Column->ReadOnly();
-    P.Record = DataSet()->RecordAt(Row);
+    P.Record = Rec;
     if (!P.Record)
         return P;
     P.Text = Column->DisplayTextOf(P.Record);
@@ -795,180 +808,20 @@ TColCellParams TDataGrid::CellParams(int Row, TColumn *Column) const
     return P;
 }
 
+QString TDataGrid::ShownText(const TMemRecord *Rec, TColumn *Column) const
+{
+    if (!Column)
+        return {};
+    // Most columns have no display event: their text is the display text, without the cell's
+    // colours and font.
+    if (!Column->OnGetCellParams)
+        return Column->DisplayTextOf(Rec);
+    return CellParamsOf(Rec, -1, Column).Text;
+}
+
 QString TDataGrid::CellText(int Row, TColumn *Column) const
 {
     return CellParams(Row, Column).Text;
-}
-
-void TDataGrid::PaintCell(QPainter *Painter, const QRect &Rect, int Row, int ColumnIndex) const
-{
-    TColumn *Column = FColumns->Items(ColumnIndex);
-    const TColCellParams P = CellParams(Row, Column);
-    const bool Current = RowHighlighted(Row)
-            && (FOptions.testFlag(dgRowSelect) || ColumnIndex == FSelectedIndex);
-    const bool InSelection = FSelection->IsCellSelected(Row, Column);
-    const bool Selected = InSelection || Current;
-    // Selected rows take the focus colour while the grid has the focus; the current row only
-    // with dghHighlightFocus, and the quieter colour otherwise.
-    const bool Active = hasFocus() && (InSelection || FOptionsExt.testFlag(dghHighlightFocus));
-    const QPalette::ColorGroup Group = Active ? QPalette::Active : QPalette::Inactive;
-    QColor Background = P.Background;
-    QColor Foreground = palette().color(QPalette::Text);
-    if (Selected) {
-        Background = palette().color(Group, QPalette::Highlight);
-        Foreground = palette().color(Group, QPalette::HighlightedText);
-    }
-    Painter->fillRect(Rect, Background);
-
-    const int RightLine = FOptions.testFlag(dgColLines) ? 1 : 0;
-    const int BottomLine = FOptions.testFlag(dgRowLines) ? 1 : 0;
-    Painter->setPen(FGridLineParams.GetDarkColor());
-    if (RightLine)
-        Painter->drawLine(Rect.topRight(), Rect.bottomRight());
-    if (BottomLine)
-        Painter->drawLine(Rect.bottomLeft(), Rect.bottomRight());
-    if (!Column || !P.Record)
-        return;
-
-    const QRect Cell = Rect.adjusted(0, 0, -RightLine, -BottomLine);
-    if (Column->Checkboxes() && Column->Field()) {
-        QStyleOptionButton Box;
-        const int Side = std::min({13, Cell.width() - 2, Cell.height() - 2});
-        Box.rect = QRect(0, 0, Side, Side);
-        Box.rect.moveCenter(Cell.center());
-        Box.state = QStyle::State_Enabled
-                | (Column->Field()->ValueOf(P.Record).toBool() ? QStyle::State_On : QStyle::State_Off);
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &Box, Painter, this);
-    } else {
-        const QRect TextRect = Cell.adjusted(2, 0, -2, 0);
-        const QFontMetrics Metrics(P.Font);
-        const QString Shown = Column->EndEllipsis()
-                ? Metrics.elidedText(P.Text, Qt::ElideRight, TextRect.width()) : P.Text;
-        Painter->save();
-        Painter->setClipRect(Cell, Qt::IntersectClip);
-        if (IsSearchingState())
-            PaintSearchHighlight(Painter, TextRect, Shown, P.Font, P.Alignment);
-        Painter->setFont(P.Font);
-        Painter->setPen(Foreground);
-        Painter->drawText(TextRect, static_cast<int>(P.Alignment | Qt::TextSingleLine), Shown);
-        Painter->restore();
-    }
-    if (Row == FCurrentRow && ColumnIndex == FoundColumn() && IsSearchingState()) {
-        Painter->setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight).darker(150), 2));
-        Painter->drawRect(Cell.adjusted(1, 1, -1, -1));
-    }
-}
-
-void TDataGrid::PaintSearchHighlight(QPainter *Painter, const QRect &TextRect, const QString &Shown,
-                                     const QFont &Font, Qt::Alignment Alignment) const
-{
-    const QString Text = GetSearchingText();
-    if (Text.isEmpty() || Shown.isEmpty())
-        return;
-    const QFontMetrics Metrics(Font);
-    int Left = TextRect.left();
-    if (Alignment & Qt::AlignRight)
-        Left = TextRect.right() + 1 - Metrics.horizontalAdvance(Shown);
-    else if (Alignment & Qt::AlignHCenter)
-        Left = TextRect.left() + (TextRect.width() - Metrics.horizontalAdvance(Shown)) / 2;
-    for (qsizetype At = Shown.indexOf(Text, 0, Qt::CaseInsensitive); At >= 0;
-         At = Shown.indexOf(Text, At + Text.size(), Qt::CaseInsensitive)) {
-        const int X = Left + Metrics.horizontalAdvance(Shown.left(At));
-        const int W = Metrics.horizontalAdvance(Shown.mid(At, Text.size()));
-        Painter->fillRect(QRect(X, TextRect.top() + 1, W, TextRect.height() - 2), SearchHighlightColor);
-    }
-}
-
-void TDataGrid::PaintFixedFrame(QPainter *Painter, const QRect &Rect) const
-{
-    Painter->fillRect(Rect, FFixedColor);
-    if (FOptionsExt.testFlag(dghFixed3D) && !FFlat) {
-        Painter->setPen(FGridLineParams.GetBrightColor());
-        Painter->drawLine(Rect.topLeft(), Rect.topRight());
-        Painter->drawLine(Rect.topLeft(), Rect.bottomLeft());
-    }
-    Painter->setPen(FGridLineParams.GetDarkColor());
-    Painter->drawLine(Rect.topRight(), Rect.bottomRight());
-    Painter->drawLine(Rect.bottomLeft(), Rect.bottomRight());
-}
-
-void TDataGrid::PaintTitle(QPainter *Painter, const QRect &Rect, int ColumnIndex) const
-{
-    PaintFixedFrame(Painter, Rect);
-    const TColumn *Column = FColumns->Items(ColumnIndex);
-    if (!Column)
-        return;
-    QRect TextRect = Rect.adjusted(3, 0, -4, -1);
-    const TSortMarker Marker = Column->Title().SortMarker();
-    if (Marker != smNone) {
-        // A small triangle at the right edge: up for ascending, down for descending; with several
-        // marked columns their order stands beside it.
-        const int Cx = TextRect.right() - 4;
-        const int Cy = Rect.center().y();
-        QPolygon Triangle;
-        if (Marker == smAscending)
-            Triangle << QPoint(Cx - 4, Cy + 2) << QPoint(Cx + 4, Cy + 2) << QPoint(Cx, Cy - 2);
-        else
-            Triangle << QPoint(Cx - 4, Cy - 2) << QPoint(Cx + 4, Cy - 2) << QPoint(Cx, Cy + 2);
-        Painter->save();
-        Painter->setRenderHint(QPainter::Antialiasing);
-        Painter->setPen(palette().color(QPalette::ButtonText));
-        Painter->setBrush(FTitleParams.SortMarkerStyle == smstSolid ? palette().color(QPalette::ButtonText)
-                                                                    : QColor(Qt::transparent));
-        Painter->drawPolygon(Triangle);
-        Painter->restore();
-        TextRect.setRight(Cx - 6);
-        if (SortMarkedColumns().size() > 1) {
-            QFont Small = font();
-            Small.setPointSizeF(std::max(5.0, Small.pointSizeF() * 0.75));
-            const QString Number = QString::number(Column->Title().SortIndex());
-            const int W = QFontMetrics(Small).horizontalAdvance(Number);
-            Painter->save();
-            Painter->setFont(Small);
-            Painter->setPen(palette().color(QPalette::ButtonText));
-            Painter->drawText(QRect(TextRect.right() - W, Rect.top(), W, Rect.height()),
-                              Qt::AlignVCenter | Qt::AlignRight, Number);
-            Painter->restore();
-            TextRect.setRight(TextRect.right() - W - 2);
-        }
-    }
-    const QString Caption = Column->Title().EndEllipsis()
-            ? fontMetrics().elidedText(Column->Title().Caption(), Qt::ElideRight, TextRect.width())
-            : Column->Title().Caption();
-    Painter->save();
-    Painter->setClipRect(TextRect.adjusted(0, 0, 1, 0), Qt::IntersectClip);
-    Painter->setPen(palette().color(QPalette::ButtonText));
-    Painter->drawText(TextRect, static_cast<int>(Column->Title().Alignment() | Qt::TextSingleLine), Caption);
-    Painter->restore();
-}
-
-void TDataGrid::PaintIndicator(QPainter *Painter, const QRect &Rect, int Row) const
-{
-    PaintFixedFrame(Painter, Rect);
-    Painter->save();
-    Painter->setPen(palette().color(QPalette::ButtonText));
-    if (FIndicatorOptions.testFlag(gioShowRecNo))
-        Painter->drawText(Rect.adjusted(0, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight, QString::number(Row + 1));
-    if (FIndicatorOptions.testFlag(gioShowRowIndicator) && Row == FCurrentRow && DataLinkActive()) {
-        const QPoint C(Rect.right() - 6, Rect.center().y());
-        switch (DataSet()->State()) {
-        case TDataSetState::dsInsert:
-            Painter->drawText(QRect(C.x() - 5, Rect.top(), 10, Rect.height()), Qt::AlignCenter, QStringLiteral("*"));
-            break;
-        case TDataSetState::dsEdit:
-            Painter->drawLine(C.x(), C.y() - 4, C.x(), C.y() + 4);
-            Painter->drawLine(C.x() - 2, C.y() - 4, C.x() + 2, C.y() - 4);
-            Painter->drawLine(C.x() - 2, C.y() + 4, C.x() + 2, C.y() + 4);
-            break;
-        default: {
-            Painter->setBrush(palette().color(QPalette::ButtonText));
-            Painter->drawPolygon(QPolygon() << QPoint(C.x() - 2, C.y() - 4) << QPoint(C.x() + 2, C.y())
-                                            << QPoint(C.x() - 2, C.y() + 4));
-            break;
-        }
-        }
-    }
-    Painter->restore();
 }
 
 void TDataGrid::paintEvent(QPaintEvent *Event)
@@ -995,7 +848,7 @@ bool TDataGrid::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == FCornerButton && Event->type() == QEvent::Paint) {
         QPainter Painter(FCornerButton);
-        PaintFixedFrame(&Painter, FCornerButton->rect());
+        FPainter->PaintFixedFrame(&Painter, FCornerButton->rect());
         return true;
     }
     return QTableView::eventFilter(Watched, Event);
@@ -1255,18 +1108,38 @@ void TDataGrid::SetSortMarker(TColumn *Column, TSortMarker Marker)
     FTitleHeader->viewport()->update();
 }
 
-void TDataGrid::ApplySortMarks()
+bool TDataGrid::ApplySortMarks()
 {
     auto *Table = dynamic_cast<TMemTable *>(DataSet());
     if (!FSortLocal || !Table || !DataLinkActive())
-        return;
+        return false;
     QList<TSortField> Keys;
     for (const TColumn *C : SortMarkedColumns()) {
         if (C->Field())
             Keys.append({C->Field()->Index(), C->Title().SortMarker() == smDescending});
     }
-    if (!Keys.isEmpty())
-        Table->Sort(Keys);
+    if (Keys.isEmpty())
+        return false;
+    Table->Sort(Keys);
+    return true;
+}
+
+bool TDataGrid::KeepSortOrder()
+{
+    auto *Table = dynamic_cast<TMemTable *>(DataSet());
+    if (!FSortLocal || !Table || !DataLinkActive() || Table->RecordsAdded() == FAddedBeforeLayout
+        || FSortMarks.isEmpty())
+        return false;
+    // Only between edits: a pending insert or edit is the program's to post. This also runs in
+    // the end steps of a listing that failed, where nothing may raise.
+    if (Table->State() != TDataSetState::dsBrowse)
+        return false;
+    try {
+        return ApplySortMarks();
+    } catch (const Exception &) {
+        // The rows stay where they are.
+        return false;
+    }
 }
 
 bool TDataGrid::focusNextPrevChild(bool Next)
@@ -1463,8 +1336,8 @@ void TDataGrid::ShowFindDialog()
                                                QString(), &Ok);
     if (Ok)
         LocateText(this, QString(), Text,
-                   ltoCaseInsensitive | ltoAllFields | ltoIgnoteCurrentPos | ltoRestartAfterLastHit,
-                   ltdDown, ltmAnyPart, lttInAllNodes, 0);
+                   ltoCaseInsensitive | ltoAllFields | ltoMatchFormat | ltoIgnoteCurrentPos | ltoRestartAfterLastHit,
+                   ltdDown, ltmAnyPart, lttInAllNodes, 0); // the cells' text as shown
 }
 
 // ---- Commands
@@ -1580,7 +1453,8 @@ bool TDataGrid::LocateText(TDataGrid *AGrid, const QString &FieldName, const QSt
         Start = Cells - 1;
     }
     const bool Wrap = Direction != ltdAll && Options.testFlag(ltoRestartAfterLastHit);
-    const Qt::CaseSensitivity Cs = Options.testFlag(ltoCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool CaseInsensitive = Options.testFlag(ltoCaseInsensitive);
+    const QString Key = CaseInsensitive ? UpperCodeUnits(Text) : Text;
     const bool Formatted = Options.testFlag(ltoMatchFormat);
 
     int RecRow = -1;
@@ -1604,8 +1478,8 @@ bool TDataGrid::LocateText(TDataGrid *AGrid, const QString &FieldName, const QSt
         }
         if (!RowInside || (Inside && FSelection->SelectionType() == gstRectangle && !FSelection->IsCellSelected(Row, Column)))
             continue;
-        const QString Cell = Formatted ? Column->DisplayTextOf(Rec) : Column->EditTextOf(Rec);
-        if (!TextMatches(Cell, Text, Matching, Cs))
+        const QString Cell = Formatted ? ShownText(Rec, Column) : Column->EditTextOf(Rec);
+        if (!TextMatches(Cell, Key, Matching, CaseInsensitive))
             continue;
         if (Row != Current)
             DS->SetCurrentIndex(Row);

@@ -28,6 +28,7 @@ class IMemTable;
 class TDataGridIndicator;
 class TDataGridLink;
 class TDataGridModel;
+class TDataGridPainter;
 class TDataGridTitleHeader;
 class TDataSet;
 class TDataSource;
@@ -46,7 +47,9 @@ class TMemRecord;
 //
 // Layout lock: between BeginLayout and EndLayout (they nest) the grid neither lays itself out nor
 // repaints and only notes what its data set tells it; the outermost EndLayout brings it up to date
-// in one step. The paint lock (LockPaint/UnlockPaint, also nesting) only stops painting.
+// in one step. Rows added to a memory table under the lock while columns are marked for sorting
+// (title clicks, SortLocal) take their places in that order at the release, so the marks stay
+// true after a listing. The paint lock (LockPaint/UnlockPaint, also nesting) only stops painting.
 //
 // Everything runs on the user-interface thread.
 class TDataGrid : public QTableView
@@ -180,6 +183,10 @@ public:
     QString CellText(int Row, TColumn *Column) const;
     // The look of a data cell (OnGetCellParams applied).
     TColCellParams CellParams(int Row, TColumn *Column) const;
+    // The text a cell of Column shows for the record Rec, which need not be in the view: the
+    // column's display text after its OnGetCellParams (asked with Row -1). What the keyword
+    // filter and the find search, so that they find what the user sees.
+    QString ShownText(const TMemRecord *Rec, TColumn *Column) const;
 
     // ---- Navigator strip beside the horizontal scroll bar
     // Puts Control there (Width pixels wide; the scroll bar is then always shown); null takes the
@@ -260,6 +267,7 @@ private:
     friend class TDataGridIndicator;
     friend class TDataGridLink;
     friend class TDataGridModel;
+    friend class TDataGridPainter;
     friend class TDataGridTitleHeader;
 
     // Data link
@@ -291,13 +299,8 @@ private:
     void UpdateRowHeight();
     void UpdateUpdatesEnabled();
     void SelectionChanged();
-    void PaintCell(QPainter *Painter, const QRect &Rect, int Row, int ColumnIndex) const;
-    void PaintTitle(QPainter *Painter, const QRect &Rect, int ColumnIndex) const;
-    void PaintIndicator(QPainter *Painter, const QRect &Rect, int Row) const;
-    void PaintFixedFrame(QPainter *Painter, const QRect &Rect) const;
-    void PaintSearchHighlight(QPainter *Painter, const QRect &TextRect, const QString &Shown,
-                              const QFont &Font, Qt::Alignment Alignment) const;
     bool RowHighlighted(int Row) const;
+    TColCellParams CellParamsOf(const TMemRecord *Rec, int Row, TColumn *Column) const;
     QList<int> SelectedRowIndexes() const;
 
     // Input
@@ -308,7 +311,11 @@ private:
     void ToggleCheckBox(TColumn *Column);
     void TitleClicked(int ColumnIndex, Qt::KeyboardModifiers Modifiers);
     void SetSortMarker(TColumn *Column, TSortMarker Marker);
-    void ApplySortMarks();
+    // Sorts the memory table by the marked columns; true when it sorted.
+    bool ApplySortMarks();
+    // Puts rows that were added under the layout lock into the order of the sort marks (one
+    // wholesale change); true when it sorted.
+    bool KeepSortOrder();
     void HeaderPressed(QMouseEvent *Event);
     bool HandleKey(QKeyEvent *Event);
     // Opens the popup menu at the current cell (the menu key), or at the top of the rows.
@@ -320,6 +327,7 @@ private:
     std::unique_ptr<TDBGridColumns> FColumns;
     std::unique_ptr<TDBGridSelection> FSelection;
     std::unique_ptr<TDBGridSumList> FSumList;
+    std::unique_ptr<TDataGridPainter> FPainter;
     TDataGridModel *FModel;
     TDataGridTitleHeader *FTitleHeader;
     TDataGridIndicator *FIndicator;
@@ -353,6 +361,7 @@ private:
     int FRowHeight = 18;
 
     int FLayoutLock = 0;
+    quint64 FAddedBeforeLayout = 0; // the data set's RecordsAdded when the layout lock was taken
     int FPaintLock = 0;
     bool FUpdatesHeld = false;
     bool FDataPending = false;   // a data change arrived under the layout lock

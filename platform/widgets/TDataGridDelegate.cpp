@@ -2,6 +2,7 @@
 
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDataGrid.h"
+#include "platform/widgets/TDataGridPainter.h"
 
 TDataGridDelegate::TDataGridDelegate(TDataGrid *Grid)
     : QAbstractItemDelegate(Grid), FGrid(Grid)
@@ -10,7 +11,7 @@ TDataGridDelegate::TDataGridDelegate(TDataGrid *Grid)
 
 void TDataGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const
 {
-    FGrid->PaintCell(Painter, Option.rect, Index.row(), Index.column());
+    FGrid->FPainter->PaintCell(Painter, Option.rect, Index.row(), Index.column());
 }
 
 QSize TDataGridDelegate::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const

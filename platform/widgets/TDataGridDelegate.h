@@ -4,7 +4,8 @@
 
 class TDataGrid;
 
-// Draws data cells through the grid (which knows columns, selection and search highlighting).
+// Hands the data cells to the grid's painter (TDataGridPainter), which reads columns, selection and
+// search highlighting from the grid.
 // The grid edits nothing, so there are no editors.
 class TDataGridDelegate : public QAbstractItemDelegate
 {

@@ -1,6 +1,7 @@
 #include "platform/widgets/TDataGridIndicator.h"
 
 #include "platform/widgets/TDataGrid.h"
+#include "platform/widgets/TDataGridPainter.h"
 
 #include <QMouseEvent>
 
@@ -24,7 +25,7 @@ QSize TDataGridIndicator::sizeHint() const
 
 void TDataGridIndicator::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
 {
-    FGrid->PaintIndicator(Painter, Rect, LogicalIndex);
+    FGrid->FPainter->PaintIndicator(Painter, Rect, LogicalIndex);
 }
 
 void TDataGridIndicator::mousePressEvent(QMouseEvent *Event)

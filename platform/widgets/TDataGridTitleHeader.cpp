@@ -2,6 +2,7 @@
 
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDataGrid.h"
+#include "platform/widgets/TDataGridPainter.h"
 
 #include <QMouseEvent>
 
@@ -29,7 +30,7 @@ QSize TDataGridTitleHeader::sizeHint() const
 
 void TDataGridTitleHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
 {
-    FGrid->PaintTitle(Painter, Rect, LogicalIndex);
+    FGrid->FPainter->PaintTitle(Painter, Rect, LogicalIndex);
 }
 
 void TDataGridTitleHeader::mousePressEvent(QMouseEvent *Event)

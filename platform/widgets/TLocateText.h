@@ -23,9 +23,10 @@ enum TLocateTextTreeFindRange {
 };
 
 enum TLocateTextOption {
-    ltoCaseInsensitive = 0x01,     // letter case does not matter
+    ltoCaseInsensitive = 0x01,     // letter case does not matter (upper-cased code unit by code unit)
     ltoAllFields = 0x02,           // every visible column, not only FieldName or the current one
-    ltoMatchFormat = 0x04,         // compare display text (with DisplayFormat) instead of edit text
+    ltoMatchFormat = 0x04,         // compare the text the cell shows (DisplayFormat, OnGetCellParams)
+                                   // instead of the edit text
     ltoIgnoteCurrentPos = 0x08,    // start after the current cell instead of at it
     ltoInsideSelection = 0x10,     // keep to the selected rows, rectangle or columns
     ltoRestartAfterLastHit = 0x20, // past the last (first) record go on from the other end

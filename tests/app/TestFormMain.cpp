@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitterHandle>
 #include <QToolButton>
@@ -302,6 +303,44 @@ private Q_SLOTS:
             Name += QLatin1Char(char('a' + I % 26));
         AddFile(Form, QStringLiteral("ab(10001)"), Name);
         QCOMPARE(Form.MemTable1.FieldByName(QStringLiteral("FileName"))->AsString(), Name.left(512));
+    }
+
+    // In a window narrower than the file grid's columns need, the file name keeps a readable
+    // width and the grid scrolls sideways to the other columns; in a wide one the name takes
+    // up the spare width and nothing scrolls.
+    void fileNameKeepsAReadableWidth_data()
+    {
+        QTest::addColumn<QSize>("Size");
+        QTest::addColumn<bool>("Scrolls");
+        QTest::newRow("the designed client area") << QSize(687, 389) << true;
+        QTest::newRow("800 x 500") << QSize(800, 500) << true;
+        QTest::newRow("1280 x 800") << QSize(1280, 800) << false;
+    }
+
+    void fileNameKeepsAReadableWidth()
+    {
+        QFETCH(QSize, Size);
+        QFETCH(bool, Scrolls);
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        Form.showNormal();
+        Form.resize(Size);
+        QTRY_COMPARE(Form.width(), Size.width());
+        TDBGrid *Grid = Form.DBGrid1;
+        const TColumn *Name = Grid->Columns()[1];
+        QVERIFY2(Name->ShownWidth() >= 150, qPrintable(QString::number(Name->ShownWidth())));
+        QCOMPARE(Grid->horizontalHeader()->sectionSize(1), Name->ShownWidth());
+        QScrollBar *Bar = Grid->horizontalScrollBar();
+        QCOMPARE(Bar->maximum() > 0, Scrolls);
+        if (!Scrolls)
+            return;
+        QVERIFY(Bar->isVisible());
+        // Scrolled to the end, the last column's right edge is in view.
+        Bar->setValue(Bar->maximum());
+        const int Last = Grid->Columns()[6]->Index();
+        QCOMPARE(Grid->horizontalHeader()->sectionViewportPosition(Last) + Grid->horizontalHeader()->sectionSize(Last),
+                 Grid->viewport()->width());
     }
 
     void groupPaneKeepsItsWidthUntilDragged()

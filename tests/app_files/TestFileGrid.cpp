@@ -5,6 +5,8 @@
 #include "app/uApplication.h"
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDBGridColumns.h"
+#include "search/TDBGridSearchPanelControl.h"
+#include "search/TNavFindEdit.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -82,24 +84,57 @@ private Q_SLOTS:
         QCOMPARE(Params.Text, Shown);
     }
 
-    // Sorting by the size column orders by bytes, and the keyword filter sees the digits.
-    void sortAndFilterSeeTheBytes()
+    // Types Keyword into the file grid's search box as a user does: a click into the box, the old
+    // text selected and deleted, then the keys. The box filters and finds as it is typed.
+    static void TypeIntoSearchBox(TSignedInForm &F, const QString &Keyword)
     {
+        TNavFindEdit *Box = F.Form.DBGrid1->SearchPanelControl()->FindEditor();
+        QVERIFY(Box->isVisible());
+        QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(5, Box->height() / 2));
+        QVERIFY(Box->hasFocus());
+        if (!Box->text().isEmpty()) {
+            QTest::keyClick(Box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(Box, Qt::Key_Backspace);
+        }
+        QTest::keyClicks(Box, Keyword);
+        QCOMPARE(Box->text(), Keyword);
+    }
+
+    // Sorting by the size column orders by bytes; the search box finds the sizes as the cells
+    // show them, and the find puts the current row on the first row the filter keeps.
+    void sortSeesTheBytesAndTheSearchTheShownSize_data()
+    {
+        QTest::addColumn<QString>("Keyword");
+        QTest::addColumn<QStringList>("Rows");
+        QTest::newRow("unit and size") << "2 GB" << QStringList{"two-gb"};
+        QTest::newRow("unit in lower case") << "kb" << QStringList{"one-and-a-half", "size-120"};
+        QTest::newRow("decimals") << "120.56" << QStringList{"size-120"};
+        QTest::newRow("bytes shown as bytes") << "900 b" << QStringList{"nine-hundred"};
+        QTest::newRow("a byte count shown otherwise") << "1536" << QStringList{};
+        QTest::newRow("another column still") << "half" << QStringList{"one-and-a-half"};
+    }
+
+    void sortSeesTheBytesAndTheSearchTheShownSize()
+    {
+        QFETCH(QString, Keyword);
+        QFETCH(QStringList, Rows);
         TSignedInForm F;
-        F.AddFile(QStringLiteral("ab(1)"), QStringLiteral("two-k"), 2048);
+        F.AddFile(QStringLiteral("ab(1)"), QStringLiteral("two-gb"), qint64(2) << 30);
+        F.AddFile(QStringLiteral("ab(1)"), QStringLiteral("size-120"), 123459); // 120.565 KB
         F.AddFile(QStringLiteral("ab(1)"), QStringLiteral("nine-hundred"), 900);
         F.AddFile(QStringLiteral("ab(1)"), QStringLiteral("one-and-a-half"), 1536);
         F.Show();
         QHeaderView *Header = F.Form.DBGrid1->horizontalHeader();
         const QPoint Title(Header->sectionViewportPosition(2) + Header->sectionSize(2) / 2, Header->height() / 2);
         QTest::mouseClick(Header->viewport(), Qt::LeftButton, {}, Title);
-        QCOMPARE(F.FileNames(), QStringList({"nine-hundred", "one-and-a-half", "two-k"}));
+        QCOMPARE(F.FileNames(), QStringList({"nine-hundred", "one-and-a-half", "size-120", "two-gb"}));
         QCOMPARE(F.Form.DBGrid1->CellText(0, SizeColumn(F)), QStringLiteral("900 B"));
+        F.Form.MemTable1.Last();
 
-        TSignedInForm::TypeKeyword(F.Form.DBGrid1, QStringLiteral("1536"));
-        QCOMPARE(F.FileNames(), QStringList{"one-and-a-half"});
-        TSignedInForm::TypeKeyword(F.Form.DBGrid1, QStringLiteral("KB"));
-        QCOMPARE(F.FileNames(), QStringList());
+        TypeIntoSearchBox(F, Keyword);
+        QCOMPARE(F.FileNames(), Rows);
+        if (!Rows.isEmpty())
+            QCOMPARE(F.Form.MemTable1.FieldByName(QStringLiteral("FileName"))->AsString(), Rows.first());
     }
 
     // Three selected rows: three lines in the list's order, CR LF between them and none after

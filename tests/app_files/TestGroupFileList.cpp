@@ -4,7 +4,10 @@
 
 #include "app/uApplication.h"
 #include "platform/core/Exception.h"
+#include "platform/widgets/TColumn.h"
+#include "platform/widgets/TDBGridColumns.h"
 
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -107,6 +110,38 @@ private Q_SLOTS:
         QVERIFY(F.Form.DBGrid1->isEnabled());
         QVERIFY(!F.Form.DBGrid1->LayoutLocked());
         QVERIFY(F.Messages.Requests.isEmpty());
+    }
+
+    // A sort the user chose by clicking a title stays true: the rows of a later listing take
+    // their places in that order (in one model reset), and the marker stays; a listing into a
+    // table nobody sorted puts its rows on top as before.
+    void aListingKeepsTheSortTheUserClicked()
+    {
+        TSignedInForm F;
+        F.Show();
+        F.AddFile(QStringLiteral("x(1)"), QStringLiteral("b"));
+        F.AddFile(QStringLiteral("x(1)"), QStringLiteral("f"));
+        F.Server.SetAnswer(QStringLiteral("123"), NamedAnswer({"e", "a", "G"}));
+        F.Server.SetAnswer(QStringLiteral("124"), NamedAnswer({"c", "h"}));
+        TDBGrid *Grid = F.Form.DBGrid1;
+        QHeaderView *Header = Grid->horizontalHeader();
+        const QPoint Title(Header->sectionViewportPosition(1) + Header->sectionSize(1) / 2, Header->height() / 2);
+        QTest::mouseClick(Header->viewport(), Qt::LeftButton, {}, Title);
+        QCOMPARE(Grid->Columns()[1]->Title().SortMarker(), smAscending);
+
+        QSignalSpy Resets(Grid->model(), &QAbstractItemModel::modelReset);
+        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QCOMPARE(F.FileNames(), QStringList({"a", "b", "e", "f", "G"}));
+        QCOMPARE(Resets.size(), 1);
+        QCOMPARE(Grid->Columns()[1]->Title().SortMarker(), smAscending);
+        QVERIFY(!Grid->LayoutLocked());
+
+        QTest::mouseClick(Header->viewport(), Qt::LeftButton, {}, Title);
+        QCOMPARE(Grid->Columns()[1]->Title().SortMarker(), smDescending);
+        F.Form.LoadGroupFiles(QStringLiteral("de(124)"), QStringLiteral("124"));
+        QCOMPARE(F.FileNames(), QStringList({"h", "G", "f", "e", "c", "b", "a"}));
+        // The current row is still a row of the listing, wherever the sort put it.
+        QCOMPARE(F.Form.MemTable1.FieldByName(QStringLiteral("Qun"))->AsString(), QStringLiteral("de(124)"));
     }
 
     void oneRowHoldsTheItemsValues()

@@ -10,7 +10,9 @@
 #include "tests/app_signin/TestPages.h"
 #include "tests/support/ServerGate.h"
 
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -269,6 +271,28 @@ private Q_SLOTS:
         QCOMPARE(Form.APP_QQ, QStringLiteral("222"));
         QCOMPARE(Form.MemTable2.RecordCount(), 1);
         QCOMPARE(Form.MemTable2.RecordAt(0)->Value(1).toString(), QStringLiteral("GB"));
+    }
+
+    // Groups sorted by a click on a title stay sorted when the list is loaded again; the new
+    // rows arrive as one change.
+    void aReloadKeepsTheSortTheUserClicked()
+    {
+        TFixture F(QByteArray(
+            R"({"data":{"group":[{"groupid":3,"groupname":"GC"},{"groupid":1,"groupname":"GA"},{"groupid":2,"groupname":"gb"}]}})"));
+        F.Form->show();
+        QVERIFY(QTest::qWaitForWindowActive(F.Form.get()));
+        QHeaderView *Header = F.Form->DBGrid2->horizontalHeader();
+        const QPoint Title(Header->sectionViewportPosition(1) + Header->sectionSize(1) / 2, Header->height() / 2);
+        QTest::mouseClick(Header->viewport(), Qt::LeftButton, {}, Title);
+        QTest::mouseClick(Header->viewport(), Qt::LeftButton, {}, Title); // descending
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList({"1002|Y|false|Y(1002)", "1001|X|true|X(1001)"}));
+
+        QSignalSpy Inserts(F.Form->DBGrid2->model(), &QAbstractItemModel::rowsInserted);
+        F.Load();
+        QCOMPARE(GroupRows(F.Form->MemTable2),
+                 QStringList({"3|GC|false|GC(3)", "2|gb|false|gb(2)", "1|GA|false|GA(1)"}));
+        QCOMPARE(Inserts.size(), 0);
+        QCOMPARE(F.Form->DBGrid2->model()->rowCount(), 3);
     }
 
     void theGroupGridTakesTheFocusAsAGridDoes()

@@ -210,10 +210,12 @@ QString RunStep(const TStep &Step, TSystem &S, TGridRules &M, int &NextKey)
         return QStringLiteral("%1 row %2 %3").arg(Append ? "append" : "insert at the cursor").arg(Key).arg(ShowValues(V));
     }
     case TStepKind::List: {
-        // A group's files listed at the first row, one after the other.
+        // A group's files listed at the first row, one after the other, under the grid's layout
+        // lock as the program lists them.
         const int Count = 2 + static_cast<int>(Step.B % 10);
         T.First();
         M.First();
+        S.Grid->BeginLayout();
         for (int I = 0; I < Count; ++I) {
             TGridRules::TValues V = ValuesOf(Step.A + static_cast<quint32>(I) * 7919u);
             V.Group = QString::fromLatin1(Groups[Step.A % 3]);
@@ -221,6 +223,8 @@ QString RunStep(const TStep &Step, TSystem &S, TGridRules &M, int &NextKey)
             T.InsertRecord({Key, V.Group, V.Name, V.Num});
             M.Insert(Key, V, false);
         }
+        S.Grid->EndLayout();
+        M.EndListing();
         return QStringLiteral("list %1 rows of group %2 at the first row, rows %3 to %4")
             .arg(Count).arg(QString::fromLatin1(Groups[Step.A % 3])).arg(NextKey - Count + 1).arg(NextKey);
     }

@@ -285,6 +285,17 @@ void TGridRules::ClickTitle(int Column, bool Ctrl)
         FSortMarks.emplace_back(Column, false);
     if (!Ctrl)
         FSortMarks = {{Column, Descending}};
+    SortByMarks();
+}
+
+void TGridRules::EndListing()
+{
+    if (!FSortMarks.empty())
+        SortByMarks();
+}
+
+void TGridRules::SortByMarks()
+{
     std::stable_sort(FRows.begin(), FRows.end(), [this](const TRow &A, const TRow &B) {
         for (const auto &[C, Desc] : FSortMarks) {
             const int Order = C == 2 ? (A.Values.Num < B.Values.Num ? -1 : A.Values.Num > B.Values.Num ? 1 : 0)

@@ -50,6 +50,9 @@ public:
     void ClickRow(int ViewRow, TClick Click);
     void MoveBy(int Delta, TClick Keys); // arrow keys; Ctrl moves without touching the selection
     void ClickTitle(int Column, bool Ctrl);
+    // The end of a listing (rows inserted under the grid's layout lock): rows added while the
+    // user's title clicks sort the list take their places in that order.
+    void EndListing();
     void RemoveGroupByWalk(const QString &Group);
     void RemoveGroupAtOnce(const QString &Group);
     void Empty();
@@ -71,6 +74,7 @@ private:
     void MoveCursor(int ViewRow, TClick Click, bool ByMouse);
     void RemoveGroup(const QString &Group, bool HiddenToo);
     void FindFirstMatch();
+    void SortByMarks(); // every row, shown or hidden, stable in storage order
 
     std::vector<TRow> FRows;
     std::optional<int> FCurrent;

@@ -32,8 +32,10 @@ bool PlainRule(const QString &Key, const QStringList &Texts)
     return false;
 }
 
-// Small alphabet so that keys hit often, with case pairs, CJK, the separator and a surrogate pair.
-const QStringList Pieces = {"a", "A", "b", "B", "ß", "é", "É", "文", "件", "\x01", "😀", " ", "1", ""};
+// Small alphabet so that keys hit often, with case pairs, CJK, the separator, a surrogate pair
+// and each of its halves alone.
+const QStringList Pieces = {"a", "A", "b", "B", "ß", "é", "É", "文", "件", "\x01", "😀", " ", "1", "",
+                            QString(QChar(0xD83D)), QString(QChar(0xDE00))};
 
 QString RandomText(std::mt19937 &Rng, int MaxPieces)
 {

@@ -11,8 +11,8 @@ const QList<QStringList> Files = {
 // The grid of the main window: panel on, filtering on typing, search mode entered with Ctrl+F.
 struct BoxFixture : SearchFixture
 {
-    explicit BoxFixture(bool FilterOnTyping = true, bool FilterEnabled = true)
-        : SearchFixture(Files)
+    explicit BoxFixture(bool FilterOnTyping = true, bool FilterEnabled = true, const QList<QStringList> &Rows = Files)
+        : SearchFixture(Rows)
     {
         Panel()->SetEnabled(true);
         Panel()->SetFilterOnTyping(FilterOnTyping);
@@ -106,6 +106,49 @@ private slots:
         QCOMPARE(F.Grid->SearchFilter(), QString("a"));
         if (F.Box()->Text() != "a")
             QVERIFY(!F.Box()->TextAppliedAsFilter());
+    }
+
+    // Whatever the keyword (halves of surrogate pairs as pasted from a broken source, emoji,
+    // letters in another case), the find goes to the first of the rows that the filter keeps:
+    // pasted into the box, the keyword moves the current row from the last row; Enter then
+    // applies it as the filter.
+    void findAndFilterAgreeOnEveryKeyword_data()
+    {
+        const QString Smile = QStringLiteral("\U0001F600"); // D83D DE00
+        const QChar High(0xD83D);
+        const QChar Low(0xDE00);
+        QTest::addColumn<QString>("Keyword");
+        QTest::addColumn<QStringList>("Kept");
+        QTest::newRow("low half, then text") << Low + QStringLiteral("abc") << QStringList{"smile", "upper", "lone"};
+        QTest::newRow("low half alone") << QString(Low) << QStringList{"smile", "upper", "lone"};
+        QTest::newRow("high half alone") << QString(High) << QStringList{"smile", "upper", "frown"};
+        QTest::newRow("whole emoji") << Smile << QStringList{"smile", "upper"};
+        QTest::newRow("emoji and text") << Smile + QStringLiteral("ABC") << QStringList{"smile", "upper"};
+        QTest::newRow("other case") << QStringLiteral("aBc") << QStringList{"smile", "upper", "frown", "lone", "plain"};
+        QTest::newRow("sharp s stays") << QStringLiteral("STRAßE") << QStringList{"sharp"};
+        QTest::newRow("nothing") << QStringLiteral("q") << QStringList{};
+    }
+
+    void findAndFilterAgreeOnEveryKeyword()
+    {
+        QFETCH(QString, Keyword);
+        QFETCH(QStringList, Kept);
+        const QString Smile = QStringLiteral("\U0001F600");
+        const QList<QStringList> Rows = {
+            {"smile", "x" + Smile + "abc"}, {"upper", Smile + "ABC"}, {"frown", QStringLiteral("\U0001F61F") + "abc"},
+            {"lone", QChar(0xDE00) + QStringLiteral("abc")}, {"plain", "abc"}, {"sharp", "straße"},
+            {"ss", "STRASSE"}, {"last", "z"}};
+        BoxFixture F(true, true, Rows);
+        F.GoTo("last");
+        QGuiApplication::clipboard()->setText(Keyword);
+        QTest::keyClick(F.Box(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(F.Box()->Text(), Keyword);
+        QCOMPARE(F.Names().size(), Rows.size());
+        QCOMPARE(F.CurrentName(), Kept.isEmpty() ? QStringLiteral("last") : Kept.first());
+
+        QTest::keyClick(F.Box(), Qt::Key_Return);
+        QCOMPARE(F.Grid->SearchFilter(), Keyword);
+        QCOMPARE(F.Names(), Kept);
     }
 
     void backspace()
