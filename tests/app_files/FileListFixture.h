@@ -139,7 +139,9 @@ struct TItem
 
     QByteArray Json() const
     {
-        QByteArray Text = "{\"createtime\":" + CreateTime + ",\"busid\":" + BusId + ",\"filename\":" + FileName
+        // An empty FileName leaves the member out.
+        QByteArray Text = "{\"createtime\":" + CreateTime + ",\"busid\":" + BusId
+                + (FileName.isEmpty() ? QByteArray() : ",\"filename\":" + FileName)
                 + ",\"filesize\":" + FileSize + ",\"uploadnick\":" + UploadNick;
         if (!WithoutUploadUin)
             Text += ",\"uploaduin\":" + UploadUin;
