@@ -277,20 +277,26 @@ private Q_SLOTS:
     void groupListAnswersAfterSignIn_data()
     {
         QTest::addColumn<QByteArray>("Answer");
-        QTest::addColumn<QString>("Error"); // the general error report's text, or empty
-        QTest::addColumn<int>("FileRows");  // file rows left afterwards
-        QTest::newRow("shape error") << QByteArray(R"({"data":5})")
+        QTest::addColumn<int>("Kind");     // of the one box shown
+        QTest::addColumn<QString>("Text"); // its text
+        QTest::addColumn<int>("FileRows"); // file rows left afterwards
+        QTest::newRow("shape error") << QByteArray(R"({"data":5})") << int(TMessageBoxKind::Error)
                                      << QStringLiteral("Group list: \"data\" is a number, not an object") << 1;
         QTest::newRow("bad group number")
-            << QByteArray(R"({"data":{"group":[{"groupid":"x","groupname":"A"}]}})")
+            << QByteArray(R"({"data":{"group":[{"groupid":"x","groupname":"A"}]}})") << int(TMessageBoxKind::Error)
             << QStringLiteral("'x' is not a valid integer value") << 1;
-        QTest::newRow("no group list") << QByteArray("<html></html>") << QString() << 0;
+        QTest::newRow("no group list") << QByteArray("<html></html>") << int(TMessageBoxKind::Plain)
+                                       << QStringLiteral("未能获取群列表：服务器的回答不是预期的 JSON 数据。\n"
+                                                         "登录可能已经过期，请按“登录账号”重新登录。\n"
+                                                         "原来的群列表保持不变。")
+                                       << 0;
     }
 
     void groupListAnswersAfterSignIn()
     {
         QFETCH(QByteArray, Answer);
-        QFETCH(QString, Error);
+        QFETCH(int, Kind);
+        QFETCH(QString, Text);
         QFETCH(int, FileRows);
 
         TTestSite Site;
@@ -305,15 +311,13 @@ private Q_SLOTS:
         W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
 
         // An error goes to the general error report and ends the flow before the file table
-        // is emptied; an answer without a group list keeps the group table as it was.
-        if (Error.isEmpty()) {
-            QVERIFY(Boxes.Requests.isEmpty());
+        // is emptied; an answer without a group list is told and keeps the group table as it was.
+        QCOMPARE(Boxes.Requests.size(), 1);
+        QCOMPARE(int(Boxes.Requests.first().Kind), Kind);
+        QCOMPARE(Boxes.Requests.first().Text, Text);
+        if (Kind == int(TMessageBoxKind::Plain)) {
             QCOMPARE(GroupNames(W.Main->MemTable2), QStringList{QStringLiteral("X")});
             QVERIFY(W.Main->MemTable2.RecordAt(0)->Value(2).toBool());
-        } else {
-            QCOMPARE(Boxes.Requests.size(), 1);
-            QCOMPARE(int(Boxes.Requests.first().Kind), int(TMessageBoxKind::Error));
-            QCOMPARE(Boxes.Requests.first().Text, Error);
         }
         QCOMPARE(W.Main->APP_QQ, QStringLiteral("12345"));
         QCOMPARE(W.Main->MemTable1.RecordCount(), FileRows);
