@@ -43,6 +43,13 @@ void AddThreeGroups(TSignedInForm &F)
     F.Server.SetAnswer(QStringLiteral("7"), NamedAnswer({"ef-1"}));
 }
 
+// The three groups, the file list of the middle one ("cd", 5) answered by Failed.
+void AddThreeGroupsTheMiddleFailing(TSignedInForm &F, const TListingFailure &Failed)
+{
+    AddThreeGroups(F);
+    F.Server.SetReply(QStringLiteral("5"), Failed.Reply);
+}
+
 void CheckMenusAtRest(TSignedInForm &F)
 {
     QVERIFY(F.Form.pmiN1->isVisible());
@@ -602,8 +609,7 @@ private Q_SLOTS:
         const TListingFailure Failed = ListingFailures().at(Failure);
         const TShortRequestTimeOut ShortTimeOut;
         TSignedInForm F;
-        AddThreeGroups(F);
-        F.Server.SetReply(QStringLiteral("5"), Failed.Reply);
+        AddThreeGroupsTheMiddleFailing(F, Failed);
         F.AddFile(QStringLiteral("cd(5)"), QStringLiteral("cd-old"));
         F.AddFile(QStringLiteral("ef(7)"), QStringLiteral("ef-1"));
         F.Show();
@@ -637,8 +643,7 @@ private Q_SLOTS:
         const TListingFailure Failed = ListingFailures().at(Failure);
         const TShortRequestTimeOut ShortTimeOut;
         TSignedInForm F;
-        AddThreeGroups(F);
-        F.Server.SetReply(QStringLiteral("5"), Failed.Reply);
+        AddThreeGroupsTheMiddleFailing(F, Failed);
         F.Show();
         SelectGroups(F, 0, 2);
         bool Running = false;
