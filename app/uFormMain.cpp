@@ -879,7 +879,7 @@ void TFrmMain::RemoveGroupFiles(const QString &Qun)
     });
 }
 
-bool TFrmMain::ProcGroupFiles(bool bChecked)
+TFrmMain::TListingOutcome TFrmMain::ProcGroupFiles(bool bChecked)
 {
     TListingOutcome Outcome;
     {
@@ -904,9 +904,13 @@ bool TFrmMain::ProcGroupFiles(bool bChecked)
         if (bChecked)
             Outcome = LoadGroupFiles(Qun, MemTable2.FieldByName(QStringLiteral("QunID"))->AsString());
     }
+    return Outcome;
+}
+
+void TFrmMain::TellListing(const TListingOutcome &Outcome)
+{
     if (!Outcome.Message.isEmpty())
         ShowPlainMessage(this, Outcome.Message);
-    return !Outcome.Failed;
 }
 
 void TFrmMain::DBGrid2Columns3UpdateData(QString &Text, QVariant &Value, bool &UseText, bool &Handled)
@@ -918,8 +922,9 @@ void TFrmMain::DBGrid2Columns3UpdateData(QString &Text, QVariant &Value, bool &U
     // came while the listing waited: the clear unticked every group and its rows are not listed.
     Handled = true;
     const quint64 Clears = FClearCount;
-    const bool Listed = ProcGroupFiles(Value.toBool());
-    Handled = FClearCount != Clears || !Listed;
+    const TListingOutcome Outcome = ProcGroupFiles(Value.toBool());
+    Handled = FClearCount != Clears || Outcome.Failed;
+    TellListing(Outcome);
 }
 
 void TFrmMain::DBGrid2DblClick()
@@ -937,21 +942,23 @@ void TFrmMain::DBGrid2DblClick()
     const auto StillEditing = [&] {
         return MemTable2.State() == TDataSetState::dsEdit && MemTable2.GetBookmark() == Group;
     };
-    bool Listed = false;
+    TListingOutcome Outcome;
     try {
-        Listed = ProcGroupFiles(!Checked);
+        Outcome = ProcGroupFiles(!Checked);
     } catch (...) {
         // A failed tick is not stored, as with the check box.
         if (StillEditing())
             MemTable2.Cancel();
         throw;
     }
+    // The row shows what holds before the user reads why.
     if (StillEditing()) {
-        if (Listed)
-            MemTable2.Post();
-        else
+        if (Outcome.Failed)
             MemTable2.Cancel();
+        else
+            MemTable2.Post();
     }
+    TellListing(Outcome);
 }
 
 void TFrmMain::DBGrid2KeyUp(quint16 &Key, TShiftState Shift)

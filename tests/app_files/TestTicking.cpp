@@ -613,10 +613,14 @@ private Q_SLOTS:
         F.AddFile(QStringLiteral("cd(5)"), QStringLiteral("cd-old"));
         F.AddFile(QStringLiteral("ef(7)"), QStringLiteral("ef-1"));
         F.Show();
+        QStringList TicksWhenTold;
+        F.Messages.OnBox = [&](const TMessageBoxRequest &) { TicksWhenTold = F.Ticks(); };
         QElapsedTimer Waited;
         Waited.start();
         Toggle(F, Way, 1);
         QVERIFY(Waited.elapsed() < 10000);
+        // The message comes with the tick already gone.
+        QCOMPARE(TicksWhenTold, QStringList({"False", "False", "False"}));
 
         QCOMPARE(F.Server.AskedGroups(), QStringList{"5"});
         QCOMPARE(F.Messages.Texts(), QStringList{FileListFailed(QStringLiteral("cd(5)"), Failed)});
