@@ -17,6 +17,14 @@ QString ErrorCode(const TJSONObject &Answer)
     return Code->Value();
 }
 
+// A file name as a line of a message shows it: a very long one is cut, so that the box stays
+// narrower than the screen.
+QString ShownName(const QString &Name)
+{
+    constexpr qsizetype Longest = 60;
+    return Name.size() <= Longest ? Name : Name.left(Longest - 1) + QChar(0x2026);
+}
+
 } // namespace
 
 TListingProblem ExchangeProblem(const THTTPResult &Result)
@@ -70,7 +78,7 @@ QString TSkippedItems::Text(const QString &Qun) const
     for (const TEntry &Entry : FNamed) {
         Text += QLatin1Char('\n');
         Text += Entry.FileName.isEmpty() ? QStringLiteral("第 %1 项").arg(Entry.Position + 1)
-                                         : QStringLiteral("“%1”").arg(Entry.FileName);
+                                         : QStringLiteral("“%1”").arg(ShownName(Entry.FileName));
         Text += QStringLiteral("：") + Entry.Reason;
     }
     if (FCount > FNamed.size())

@@ -245,6 +245,8 @@ private Q_SLOTS:
             case 3: Bad.CreateTime = "1.5"; break;
             case 4: Bad.FileName.clear(); break;
             }
+            if (I == 6)
+                Bad.FileName = '"' + QByteArray(100, 'x') + '"';
             Items.append(TItem::Named("good-" + QByteArray::number(I)));
             Items.append(Bad);
             Good.prepend(QStringLiteral("good-%1").arg(I));
@@ -272,8 +274,10 @@ private Q_SLOTS:
                                 "“ab.txt”：下载次数“-2147483649”超出范围\n"
                                 "“bad-3”：上传时间“1.5”不是整数\n"
                                 "第 10 项：没有文件名（filename）\n"
-                                "“bad-5”：没有上传者号码（uploaduin）\n"
-                                "“bad-6”：文件大小“1 KB”不是整数\n"
+                                "“bad-5”：没有上传者号码（uploaduin）\n")
+                         // a long name is cut
+                         + QStringLiteral("“") + QString(59, QLatin1Char('x')) + QChar(0x2026)
+                         + QStringLiteral("”：文件大小“1 KB”不是整数\n"
                                 "“ab.txt”：下载次数“-2147483649”超出范围\n"
                                 "“bad-8”：上传时间“1.5”不是整数\n"
                                 "第 20 项：没有文件名（filename）\n"
