@@ -523,12 +523,16 @@ void TFrmMain::LoadGroupList()
 {
     // Nothing in the address is encoded; the cache-buster carries the user's decimal separator.
     THTTPResult Result;
+    const bool Shown = isVisible();
     // The wait dispatched messages; the group table is taken as it is then. A sign-in made
     // meanwhile has listed its own groups, which an answer for the account before must not replace.
     if (!GroupSpaceGet(QStringLiteral("/cgi-bin/get_group_list?uin=") + APP_QQ
                            + QStringLiteral("&ua=&random=") + FloatToStr(Random())
                            + QStringLiteral("&g_tk=") + APP_GTK,
                        Result))
+        return;
+    // The window was closed during the wait: the program ends, and nobody is left to tell.
+    if (Shown && !isVisible())
         return;
 
     // A list that did not come leaves the groups as they are, and the user is told why.
@@ -778,6 +782,7 @@ TFrmMain::TListingOutcome TFrmMain::LoadGroupFiles(const QString &Qun, const QSt
     // The answer's rows are dropped when the group row is gone by the time the answer comes (the
     // group list was loaded again) or when "清空" was pressed meanwhile (the group was unticked).
     const quint64 Clears = FClearCount;
+    const bool Shown = isVisible();
 
     Randomize();
     THTTPResult Result;
@@ -787,7 +792,9 @@ TFrmMain::TListingOutcome TFrmMain::LoadGroupFiles(const QString &Qun, const QSt
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
                                           Result);
 
-    if (!SameSignIn || FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group)))
+    // Nor is anything left to list or tell once the window was closed during the wait.
+    if (!SameSignIn || FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group))
+        || (Shown && !isVisible()))
         return {};
     if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
         return {true, ListingFailureText(FileListName(Qun), Problem)};

@@ -664,6 +664,38 @@ private Q_SLOTS:
         CheckGridsAtRest(F);
     }
 
+    // Closing the window ends the program: a listing whose answer comes after it tells nothing,
+    // in a single tick or in a run.
+    void closingTheWindowDuringAListingTellsNothing_data()
+    {
+        QTest::addColumn<QString>("Way");
+        QTest::newRow("check box") << QStringLiteral("check box");
+        QTest::newRow("run") << QStringLiteral("run");
+    }
+
+    void closingTheWindowDuringAListingTellsNothing()
+    {
+        QFETCH(QString, Way);
+        TSignedInForm F;
+        AddThreeGroups(F);
+        // The middle group's answer, an error, comes half a second late.
+        ServerReply Late;
+        Late.Pause(std::chrono::milliseconds(500))
+                .Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"ec\":1}");
+        F.Server.SetReply(QStringLiteral("5"), Late);
+        F.Show();
+        F.WhenRequested(Way == QLatin1String("run") ? 2 : 1, [&] { F.Form.close(); });
+        if (Way == QLatin1String("run")) {
+            SelectGroups(F, 0, 2);
+            F.Form.pmiN1->trigger();
+        } else {
+            Toggle(F, Way, 1);
+        }
+        QVERIFY(!F.Form.isVisible());
+        QCOMPARE(F.Server.AskedGroups().last(), QStringLiteral("5"));
+        QCOMPARE(F.Messages.Texts(), QStringList());
+    }
+
     // Two failures and a listing with a bad item in one run: one message, in the run's order.
     void aRunTellsEveryProblemInOneMessage()
     {

@@ -244,6 +244,20 @@ private Q_SLOTS:
         QVERIFY(F.Form->DBGrid2->hasFocus());
     }
 
+    // The window closed while the list is awaited: the program ends, and nothing is told.
+    void closingTheWindowDuringTheWaitTellsNothing()
+    {
+        ServerReply Late;
+        Late.Pause(std::chrono::milliseconds(500)).Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"ec\":1}");
+        TFixture F(Late);
+        QVERIFY(F.ShowWithKeyword());
+        QTimer::singleShot(100, F.Form.get(), [&F] { F.Form->close(); });
+        F.Load();
+        QVERIFY(!F.Form->isVisible());
+        QVERIFY(F.Boxes.Requests.isEmpty());
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("1001|X|true|X(1001)")});
+    }
+
     void requestAddress_data()
     {
         QTest::addColumn<QLocale>("UserLocale");
