@@ -1,6 +1,7 @@
 #include "app/TRzButtonEdit.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -36,12 +37,25 @@ void TRzButtonEdit::ButtonClick()
     FFindButton->trigger();
 }
 
+void TRzButtonEdit::keyPressEvent(QKeyEvent *Event)
+{
+    FPressedKeys.Press(Event);
+    QLineEdit::keyPressEvent(Event);
+}
+
 void TRzButtonEdit::keyReleaseEvent(QKeyEvent *Event)
 {
     QLineEdit::keyReleaseEvent(Event);
-    // A held key repeats its press, not its release: only the real release is a key-up.
-    if (!Event->isAutoRepeat())
+    // Only the real release of a key pressed here is a key-up: not an auto-repeated one, and not
+    // the release of a key whose press closed a message box above the box.
+    if (FPressedKeys.Release(Event))
         Q_EMIT OnKeyUp(Event->key(), Event->modifiers());
+}
+
+void TRzButtonEdit::focusOutEvent(QFocusEvent *Event)
+{
+    FPressedKeys.Clear();
+    QLineEdit::focusOutEvent(Event);
 }
 
 void TRzButtonEdit::paintEvent(QPaintEvent *Event)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/widgets/TPressedKeys.h"
+
 #include <QLineEdit>
 
 class QAction;
 
 // An edit box with a flat find button at its right end. The button raises OnButtonClick; the
-// box raises OnKeyUp when a key is released in it. The frame is drawn on the left, top and
+// box raises OnKeyUp when a key whose press it saw is released in it. The frame is drawn on the left, top and
 // right sides only, so that the box sits flush on a strip below it.
 class TRzButtonEdit : public QLineEdit
 {
@@ -24,9 +26,13 @@ Q_SIGNALS:
     void OnKeyUp(int Key, Qt::KeyboardModifiers Shift);
 
 protected:
+    void keyPressEvent(QKeyEvent *Event) override;
     void keyReleaseEvent(QKeyEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
 
 private:
     QAction *FFindButton;
+    // OnKeyUp comes only for a key whose press the box saw.
+    TPressedKeys FPressedKeys;
 };

@@ -4,6 +4,7 @@
 #include "app/uMessageBox.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 
 #include <exception>
 
@@ -26,6 +27,18 @@ TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     InstallFontSubstitutions();
+    InstallQtTranslation();
+}
+
+bool TApplication::InstallQtTranslation()
+{
+    // Whatever the user's locale: the windows speak Chinese, and so must the buttons in them.
+    if (!FQtTranslation.isEmpty())
+        return true;
+    if (!FQtTranslation.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installTranslator(&FQtTranslation);
+    return true;
 }
 
 bool TApplication::notify(QObject *Receiver, QEvent *Event)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTranslator>
 
 #include <utility>
 
@@ -15,6 +16,12 @@ class TApplication : public QApplication
 
 public:
     TApplication(int &argc, char **argv);
+
+    // Qt's own texts (the standard buttons "确定" and "取消", the file dialog) in Chinese, the
+    // language of the program's windows. False when Qt's Chinese translation is not installed;
+    // the program then goes on with Qt's English texts. The constructor calls it; once
+    // loaded, a further call changes nothing.
+    bool InstallQtTranslation();
 
     bool notify(QObject *Receiver, QEvent *Event) override;
 
@@ -30,6 +37,7 @@ public:
     static void HandleException();
 
 private:
+    QTranslator FQtTranslation;
     bool FReporting = false;
     QString FShowing;
     QStringList FPending;

@@ -21,6 +21,8 @@
 #include "platform/widgets/TDBGridColumns.h"
 #include "platform/widgets/TKeyCode.h"
 #include "search/TDBGridSearchPanel.h"
+#include "search/TDBGridSearchPanelControl.h"
+#include "search/TNavFindEdit.h"
 #include "web/uFunction.h"
 
 #include <QClipboard>
@@ -178,11 +180,71 @@ TFrmMain::~TFrmMain()
 
 void TFrmMain::closeEvent(QCloseEvent *Event)
 {
-    // A fetch has no time limit and would keep the program alive; a request ends by itself.
+    // A fetch has no time limit and would keep the program alive, and a request that waits for
+    // its answer would hold it up to its time-out: the program ends when the window closes. The
+    // flows that waited go on from their waits as after a failed request, to their end steps.
     pmiC1Click();
     if (pmiC3->isVisible())
         pmiC3Click();
+    AbandonWaitingRequests();
     QWidget::closeEvent(Event);
+}
+
+bool TFrmMain::focusNextPrevChild(bool Next)
+{
+    // Qt's own chain cannot do this: the search boxes take the focus only in search editor
+    // mode, which a grid enters through its own rules, so the chain passes them by; and a grid
+    // that held Tab for moving between its (unseen) columns kept the focus from both grids.
+    struct TStop
+    {
+        TDBGrid *Grid;       // the grid, or the grid whose search box this is
+        bool Box;            // the search box of Grid
+        QWidget *Control;    // the control itself when it is neither
+    };
+    const TStop Stops[] = {{DBGrid2, true, nullptr},  {DBGrid2, false, nullptr}, {nullptr, false, BtnLogin},
+                           {nullptr, false, BtnClear}, {DBGrid1, true, nullptr},  {DBGrid1, false, nullptr}};
+    constexpr int Count = int(std::size(Stops));
+    const auto BoxOf = [](const TDBGrid *Grid) -> QWidget * {
+        const TDBGridSearchPanelControl *Panel = Grid->SearchPanelControl();
+        return Grid->SearchPanel()->Enabled() && Panel ? Panel->FindEditor() : nullptr;
+    };
+    const auto Holds = [&BoxOf](const TStop &Stop) {
+        if (!Stop.Grid)
+            return Stop.Control->hasFocus();
+        const QWidget *Box = BoxOf(Stop.Grid);
+        return Stop.Box ? Box && Box->hasFocus() : Stop.Grid->hasFocus();
+    };
+    const auto CanTake = [&BoxOf](const TStop &Stop) {
+        const QWidget *Widget = Stop.Grid ? Stop.Grid : Stop.Control;
+        return Widget->isVisible() && Widget->isEnabled() && (!Stop.Box || BoxOf(Stop.Grid));
+    };
+
+    int Current = 0;
+    while (Current < Count && !Holds(Stops[Current]))
+        ++Current;
+    if (Current == Count)
+        return QWidget::focusNextPrevChild(Next);
+
+    for (int Step = 1; Step < Count; ++Step) {
+        const TStop &Target = Stops[(Current + (Next ? Step : Count - Step)) % Count];
+        if (!CanTake(Target))
+            continue;
+        // Leaving a search box ends its grid's search editor mode, as Tab in the box does.
+        if (Stops[Current].Box)
+            Stops[Current].Grid->SetSearchEditorMode(false);
+        if (Target.Box) {
+            // The grid's own rule puts the focus in its box while the mode is on.
+            Target.Grid->SetSearchEditorMode(true);
+            Target.Grid->SetFocus();
+        } else if (Target.Grid) {
+            Target.Grid->SetSearchEditorMode(false);
+            Target.Grid->setFocus(Qt::TabFocusReason);
+        } else {
+            Target.Control->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+    return true;
 }
 
 void TFrmMain::CreateTables()
@@ -373,7 +435,7 @@ void TFrmMain::DownloadFiles()
         DBGrid1->SetTag(0);
         // The rows as they are selected now. "清空" and the sign-in stay usable during the
         // waits and may empty the file table; a row that is gone is passed over.
-        const QList<TBookmark> Rows = DBGrid1->SelectedRows().Items();
+        const QList<TBookmark> Rows = FileCommandRows();
         for (qsizetype I = 0; I < Rows.size(); ++I) {
             if (DBGrid1->Tag() > 0)
                 break;
@@ -382,7 +444,7 @@ void TFrmMain::DownloadFiles()
                 continue;
             }
             RzStatusPane2->setText(
-                QStringLiteral("进度：%1/%2").arg(I + 1).arg(DBGrid1->SelectedRows().Count()));
+                QStringLiteral("进度：%1/%2").arg(I + 1).arg(Rows.size()));
             MemTable1.GotoBookmark(Rows[I]);
             if (!DownloadRow(Rows[I], Folder))
                 ++Missed;
@@ -391,6 +453,18 @@ void TFrmMain::DownloadFiles()
 
     if (DBGrid1->SelectedRows().Count() >= 2)
         ShowHint(this, DownloadRunMessage(DBGrid1->Tag(), Missed));
+}
+
+QList<TBookmark> TFrmMain::FileCommandRows()
+{
+    // The highlighted current row with nothing selected (as right after a listing) is what the
+    // user sees and means.
+    if (DBGrid1->SelectedRows().Count() > 0)
+        return DBGrid1->SelectedRows().Items();
+    const TBookmark Current = MemTable1.GetBookmark();
+    if (Current.IsNull())
+        return {};
+    return {Current};
 }
 
 QString TFrmMain::DownloadRunMessage(int StopFlag, qsizetype Missed)
@@ -1108,7 +1182,7 @@ void TFrmMain::pmiC2Click()
         return;
     QString Names;
     bool Appended = false;
-    const QList<TBookmark> Rows = DBGrid1->SelectedRows().Items();
+    const QList<TBookmark> Rows = FileCommandRows();
     for (const TBookmark &Row : Rows) {
         MemTable1.GotoBookmark(Row);
         Names += FileName->AsString() + QStringLiteral("\r\n");

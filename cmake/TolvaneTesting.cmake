@@ -3,6 +3,17 @@ include(GoogleTest)
 # Public test data (charset tables, JSON test suite) kept in the repository.
 set(TOLVANE_TEST_DATA "${CMAKE_SOURCE_DIR}/tests/data")
 
+# The environment of every test: widgets offscreen, and a home folder of the test's own in the
+# build tree, so that nothing a test writes (Qt's settings file of the file dialog, font caches,
+# the browser engine's data) lands in the home folder of the machine that runs the tests.
+function(tolvane_test_environment name out)
+  set(home "${CMAKE_CURRENT_BINARY_DIR}/home/${name}")
+  file(MAKE_DIRECTORY "${home}")
+  set(${out} "QT_QPA_PLATFORM=offscreen" "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config"
+      "XDG_CACHE_HOME=${home}/.cache" "XDG_DATA_HOME=${home}/.local/share"
+      "XDG_STATE_HOME=${home}/.local/state" PARENT_SCOPE)
+endfunction()
+
 # tolvane_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
 # A GoogleTest executable; every test case is registered with CTest, with the CTest labels
 # given (ctest -L <label> runs them alone). A source that defines main() replaces gtest's.
@@ -16,9 +27,13 @@ function(tolvane_add_gtest name)
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")
   endif()
+  tolvane_test_environment(${name} environment)
+  # The discovered tests take their properties through a generated script: the list separators
+  # of the environment must reach it escaped.
+  string(REPLACE ";" "\\;" environment "${environment}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${labels})
+    PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120 ${labels})
 endfunction()
 
 # tolvane_add_qtest(<name> SOURCES ... LIBS ...)
@@ -30,5 +45,6 @@ function(tolvane_add_qtest name)
   target_compile_definitions(${name} PRIVATE TOLVANE_TEST_DATA="${TOLVANE_TEST_DATA}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  tolvane_test_environment(${name} environment)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libcurl4-openssl-dev libicu-dev
           nlohmann-json3-dev libgtest-dev cmake g++ make xvfb xauth fonts-wqy-microhei
           fonts-noto-color-emoji python3
-          curl)
+          curl qt6-translations-l10n)
 # `bash scripts/setup.sh --fuzz` adds clang and its libFuzzer runtime (tests/fuzz).
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)

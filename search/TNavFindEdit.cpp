@@ -168,6 +168,13 @@ void TNavFindEdit::KeyDown(int &Key, Qt::KeyboardModifiers Shift)
         Key = 0;
         return;
     }
+    if (Key == Qt::Key_Backtab && !(Shift & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Shift+Tab goes back to the control before the box, as it does everywhere else; the
+        // window decides which one that is (and ends the grid's search editor mode on the way).
+        focusNextPrevChild(false);
+        Key = 0;
+        return;
+    }
     TDBComboBox::KeyDown(Key, Shift);
 }
 

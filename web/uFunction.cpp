@@ -23,6 +23,10 @@ constexpr qint32 MaxAttempts = 6;
 // The slice in which HTTPAction looks at the worker's done flag.
 constexpr qint32 PollSliceMs = 100;
 
+// Counts the calls of AbandonWaitingRequests; a wait that sees it change is abandoned. Read and
+// written on the user-interface thread only.
+quint64 AbandonCount = 0;
+
 THTTPClientFactory &ClientFactory()
 {
     static THTTPClientFactory Factory;
@@ -95,6 +99,7 @@ void HTTPActionProc(THTTPActionRec &Rec)
     Client->Cookie = Rec.sCookie;
     // No User-Agent of our own: the client leaves an empty one out.
     Client->UserAgent.clear();
+    Client->AbortFlag = &Rec.bAbandoned;
     Client->Headers->SetRawWideHeaders(TrimControlAndBlanks(Rec.sHeader));
 
     Rec.sHTML.clear();
@@ -121,7 +126,7 @@ void HTTPActionProc(THTTPActionRec &Rec)
         } catch (const Exception &E) {
             Rec.sErr = E.Message();
         }
-    } while (Rec.iTried < MaxAttempts);
+    } while (Rec.iTried < MaxAttempts && !Rec.bAbandoned.load(std::memory_order_relaxed));
 
     // The client's Cookie is the merged string after an answered exchange and the string
     // passed in otherwise.
@@ -145,8 +150,18 @@ void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, con
     // Starting the thread orders every write above before anything the worker does.
     TAnonymousThread::Start([Rec] { Rec->Run(); });
 
-    while (!Rec->bDone.load(std::memory_order_acquire))
+    const quint64 AbandonsBefore = AbandonCount;
+    while (!Rec->bDone.load(std::memory_order_acquire)) {
+        if (AbandonCount != AbandonsBefore) {
+            // The worker goes on alone, holding the record, and lets its exchange go.
+            Rec->bAbandoned.store(true, std::memory_order_relaxed);
+            Result.ErrStr = QStringLiteral("The request was abandoned");
+            Result.StatusCode = -999;
+            Result.HTML.clear();
+            return;
+        }
         DelayWithMessages(PollSliceMs);
+    }
 
     Cookie = Rec->sCookie;
     Result.ErrStr = Rec->sErr;
@@ -158,6 +173,11 @@ void HTTPGet(const QString &URL, const QString &Referer, const QString &PostData
              THTTPResult &Result)
 {
     HTTPAction(URL, Referer, Cookie, PostData, QString(), Result);
+}
+
+void AbandonWaitingRequests()
+{
+    ++AbandonCount;
 }
 
 void DelayWithMessages(qint32 Time)

@@ -20,6 +20,9 @@ class THTTPActionRec
 {
 public:
     std::atomic<bool> bDone{false};
+    // Set by the waiting thread when it stops waiting (AbandonWaitingRequests): the worker
+    // aborts its exchange and makes no further attempt.
+    std::atomic<bool> bAbandoned{false};
     qint32 iStatusCode = -999;
     QString sErr;
     qint32 iTried = 0;                  // attempts made so far
@@ -47,6 +50,13 @@ void HTTPGet(const QString &URL, const QString &Referer, const QString &PostData
 // own, run meanwhile.
 void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, const QString &PostData,
                 const QString &Header, THTTPResult &Result);
+
+// Ends the wait of every HTTPAction (HTTPGet) that waits on the calling thread now, the ones
+// nested in each other included: each returns at once with the cookie string as passed in, an
+// empty HTML and the ErrStr "The request was abandoned", and its worker aborts the exchange
+// (within about a second) and lets it go. For the program's end: a request must not hold the
+// program until it times out. Requests sent afterwards run as usual.
+void AbandonWaitingRequests();
 
 // The worker body: one exchange with a fresh TNuvioHTTP, filling Rec, setting Rec.bDone last
 // whatever happens. A request that cannot be built is tried six times in all.

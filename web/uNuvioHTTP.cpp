@@ -145,6 +145,7 @@ void TNuvioHTTP::Exchange(const QString &Method, const QString *ContentType, con
     request->SetMethod(Method);
     request->SetUri(URL);
     request->SetTimeout(FTimeout);
+    request->SetAbortFlag(AbortFlag);
     request->Headers().SetRawWideHeaders(Headers->RawWideHeaders());
     if (PostData) {
         request->Headers().SetValue(QStringLiteral("Content-Type"), *ContentType);

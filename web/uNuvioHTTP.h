@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class THttpClient;
@@ -86,4 +87,7 @@ public:
     QString UserAgent;
     // Extra request header lines, sent with the fields above.
     std::unique_ptr<THttpHeaders> Headers;
+    // Set from another thread, aborts the exchange under way (a failure like any other); null:
+    // none. It must outlive the exchange.
+    const std::atomic<bool> *AbortFlag = nullptr;
 };

@@ -23,8 +23,10 @@ struct Transfer
     QByteArray Body;
 
     std::chrono::milliseconds StallLimit{0};
+    const std::atomic<bool> *Abort = nullptr;
     bool Connected = false;
     bool TimedOut = false;
+    bool Aborted = false;
     Clock::time_point LastActivity = Clock::now();
     curl_off_t LastDown = 0;
     curl_off_t LastUp = 0;
@@ -83,6 +85,10 @@ int OnConnected(void *User, char *, char *, int, int)
 int OnProgress(void *User, curl_off_t, curl_off_t DownNow, curl_off_t, curl_off_t UpNow)
 {
     auto *t = static_cast<Transfer *>(User);
+    if (t->Abort && t->Abort->load(std::memory_order_relaxed)) {
+        t->Aborted = true;
+        return 1;
+    }
     if (!t->Connected || t->StallLimit.count() <= 0)
         return 0;
     if (DownNow != t->LastDown || UpNow != t->LastUp) {
@@ -181,6 +187,7 @@ std::unique_ptr<THttpResponse> THttpClient::Send(const THttpRequest &Request)
 
     Transfer transfer;
     transfer.StallLimit = std::chrono::milliseconds(Request.Timeout());
+    transfer.Abort = Request.AbortFlag();
     char errorText[CURL_ERROR_SIZE] = {};
     const HeaderList headers = CurlHeaders(Request.Headers());
     const QByteArray url = Request.Uri().toUtf8();
@@ -229,6 +236,8 @@ std::unique_ptr<THttpResponse> THttpClient::Send(const THttpRequest &Request)
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     QString bodyError;
+    if (rc == CURLE_ABORTED_BY_CALLBACK && transfer.Aborted)
+        throw EHttpError(QStringLiteral("The request was abandoned"));
     if (rc == CURLE_ABORTED_BY_CALLBACK && transfer.TimedOut)
         throw EHttpError(QStringLiteral("The request timed out: nothing was sent or received for %1 ms")
                              .arg(Request.Timeout()));

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 // One HTTP request to be sent by THttpClient: method, address, time-out, headers and body.
 class THttpRequest
 {
@@ -30,6 +32,11 @@ public:
     THttpHeaders &Headers() { return FHeaders; }
     const THttpHeaders &Headers() const { return FHeaders; }
 
+    // A flag that another thread may set to abort the exchange under way (within about a
+    // second; the send then raises). Null: none. It must outlive the send.
+    const std::atomic<bool> *AbortFlag() const { return FAbortFlag; }
+    void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
+
     const QByteArray &Content() const { return FContent; }
     void SetContent(const QByteArray &Bytes) { FContent = Bytes; }
 
@@ -39,4 +46,5 @@ private:
     int FTimeout = 60000;
     THttpHeaders FHeaders;
     QByteArray FContent;
+    const std::atomic<bool> *FAbortFlag = nullptr;
 };

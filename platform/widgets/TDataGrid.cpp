@@ -1007,6 +1007,7 @@ bool TDataGrid::event(QEvent *Event)
 {
     if (Event->type() == QEvent::KeyPress && isEnabled()) {
         auto *Key = static_cast<QKeyEvent *>(Event);
+        FPressedKeys.Press(Key);
         if (KeyPressHook(Key)) {
             Key->accept();
             return true;
@@ -1031,12 +1032,28 @@ void TDataGrid::HeaderPressed(QMouseEvent *Event)
 void TDataGrid::mousePressEvent(QMouseEvent *Event)
 {
     HeaderPressed(Event);
-    if (Event->button() != Qt::LeftButton)
-        return;
     const QPoint Pos = Event->position().toPoint();
     const int Row = rowAt(Pos.y());
-    if (Row >= 0)
+    if (Row < 0)
+        return;
+    if (Event->button() == Qt::LeftButton)
         RowClicked(Row, columnAt(Pos.x()), Event->modifiers());
+    else if (Event->button() == Qt::RightButton)
+        RowRightClicked(Row);
+}
+
+void TDataGrid::RowRightClicked(int Row)
+{
+    // The popup menu that follows acts on what the user sees highlighted: the row clicked becomes
+    // the current one, and when nothing is selected it is selected too. A selection that is
+    // there stays as it is, so that a right click never loses the rows the user picked.
+    if (!DataLinkActive() || Row >= DataSet()->RecordCount())
+        return;
+    DataSet()->SetCurrentIndex(Row);
+    if (FOptions.testFlag(dgMultiSelect) && FSelection->Rows().Count() == 0) {
+        FAnchor = DataSet()->GetBookmark();
+        SelectRange(DataSet()->CurrentIndex(), DataSet()->CurrentIndex());
+    }
 }
 
 void TDataGrid::mouseMoveEvent(QMouseEvent *Event)
@@ -1071,12 +1088,35 @@ void TDataGrid::mouseDoubleClickEvent(QMouseEvent *Event)
 
 void TDataGrid::contextMenuEvent(QContextMenuEvent *Event)
 {
-    if (FPopupMenu) {
-        FPopupMenu->popup(Event->globalPos());
-        Event->accept();
+    if (!FPopupMenu) {
+        Event->ignore();
         return;
     }
-    Event->ignore();
+    // From the keyboard the menu belongs to the current row, wherever the pointer is.
+    if (Event->reason() == QContextMenuEvent::Keyboard)
+        PopupAtCurrentRow();
+    else
+        FPopupMenu->popup(Event->globalPos());
+    Event->accept();
+}
+
+void TDataGrid::PopupAtCurrentRow()
+{
+    if (!FPopupMenu)
+        return;
+    QPoint Pos = viewport()->rect().topLeft();
+    const int Row = DataLinkActive() ? DataSet()->CurrentIndex() : -1;
+    if (Row >= 0) {
+        EnsureRowVisible(Row);
+        // Just below the current cell (its column, when shown), as a right click there would.
+        const int Column = FSelectedIndex;
+        const bool Shown = Column >= 0 && Column < FTitleHeader->count() && !FTitleHeader->isSectionHidden(Column);
+        Pos = QPoint(Shown ? columnViewportPosition(Column) : 0, rowViewportPosition(Row) + rowHeight(Row) - 1);
+    }
+    // A cell scrolled out sideways still opens the menu inside the grid.
+    Pos.setX(std::clamp(Pos.x(), 0, std::max(0, viewport()->width() - 1)));
+    Pos.setY(std::clamp(Pos.y(), 0, std::max(0, viewport()->height() - 1)));
+    FPopupMenu->popup(viewport()->mapToGlobal(Pos));
 }
 
 void TDataGrid::RowClicked(int Row, int ColumnIndex, Qt::KeyboardModifiers Modifiers)
@@ -1231,7 +1271,9 @@ void TDataGrid::ApplySortMarks()
 
 bool TDataGrid::focusNextPrevChild(bool Next)
 {
-    if (FOptions.testFlag(dgTabs) && hasFocus()) {
+    // With whole rows selected no cell shows as current, so Tab moving between columns would
+    // only hold the focus in the grid, unseen: then Tab leaves the grid like any control.
+    if (FOptions.testFlag(dgTabs) && !FOptions.testFlag(dgRowSelect) && hasFocus()) {
         const int Column = NextVisibleColumn(FSelectedIndex, Next ? 1 : -1);
         if (Column >= 0) {
             SetSelectedIndex(Column);
@@ -1345,6 +1387,11 @@ bool TDataGrid::HandleKey(QKeyEvent *Event)
             return true;
         }
         return false;
+    case Qt::Key_Menu:
+        if (!FPopupMenu)
+            return false;
+        PopupAtCurrentRow();
+        return true;
     case Qt::Key_Escape:
         if (DS->State() == TDataSetState::dsEdit || DS->State() == TDataSetState::dsInsert) {
             DS->Cancel();
@@ -1358,7 +1405,9 @@ bool TDataGrid::HandleKey(QKeyEvent *Event)
 
 void TDataGrid::keyReleaseEvent(QKeyEvent *Event)
 {
-    if (Event->isAutoRepeat() || !OnKeyUp) {
+    // A release whose press went elsewhere (a message box closed by the press of Enter leaves
+    // its release to the grid) is no key-up of the grid's.
+    if (!FPressedKeys.Release(Event) || !OnKeyUp) {
         Event->ignore();
         return;
     }
@@ -1376,6 +1425,8 @@ void TDataGrid::focusInEvent(QFocusEvent *Event)
 void TDataGrid::focusOutEvent(QFocusEvent *Event)
 {
     Q_UNUSED(Event);
+    // The releases of the keys held now go wherever the focus went.
+    FPressedKeys.Clear();
     viewport()->update();
     if (!FOptions.testFlag(dgCancelOnExit) || !DataLinkActive())
         return;

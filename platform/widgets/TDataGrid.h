@@ -15,6 +15,7 @@
 #include "platform/widgets/TKeyCode.h"
 #include "platform/widgets/TLocateText.h"
 #include "platform/widgets/TNotifyEvent.h"
+#include "platform/widgets/TPressedKeys.h"
 
 #include <QColor>
 #include <QMenu>
@@ -191,7 +192,7 @@ public:
     // ---- Events
     TNotifyEvent OnDblClick;        // double click on a data row (not on a check box)
     TKeyEvent OnKeyDown;            // before the grid handles a key; Key := 0 swallows it
-    TKeyEvent OnKeyUp;              // a key released (no auto-repeat)
+    TKeyEvent OnKeyUp;              // a key released (no auto-repeat) whose press the grid saw
     TNotifyEvent OnSortMarkingChanged; // the sort marks changed by a title click
 
 protected:
@@ -310,6 +311,10 @@ private:
     void ApplySortMarks();
     void HeaderPressed(QMouseEvent *Event);
     bool HandleKey(QKeyEvent *Event);
+    // Opens the popup menu at the current cell (the menu key), or at the top of the rows.
+    void PopupAtCurrentRow();
+    // A right click on Row: makes it current, and selects it when no row is selected.
+    void RowRightClicked(int Row);
 
     std::unique_ptr<TDataGridLink> FLink;
     std::unique_ptr<TDBGridColumns> FColumns;
@@ -320,6 +325,7 @@ private:
     TDataGridIndicator *FIndicator;
 
     TDataSet *FLinkedDataSet = nullptr;
+    TPressedKeys FPressedKeys;
     IMemTable *FIntMemTable = nullptr;
 
     TDBGridOptions FOptions;

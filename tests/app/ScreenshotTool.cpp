@@ -8,6 +8,11 @@
 //                                     on 127.0.0.1: DIR/1-listed.png (two groups ticked, their
 //                                     files listed), DIR/2-keyword.png (a keyword typed in the file
 //                                     grid's search box), DIR/3-download.png (a download in progress)
+//   app_screenshot - --live [HOST]    a signed-in main window against the fake group space, its
+//                                     groups listed and none ticked, open for real key and mouse
+//                                     input (xdotool) until it is closed; with HOST (host:port on
+//                                     this machine), its requests go there instead (a server that
+//                                     never answers, say)
 #include "app/uApplication.h"
 #include "app/uCookieList.h"
 #include "app/uFormMain.h"
@@ -181,18 +186,35 @@ int Journey(const QString &Dir)
     return Saved ? 0 : 1;
 }
 
+int Live(const QString &Host)
+{
+    FakeGroupSpace Space;
+    TFrmMain Form(Host.isEmpty() ? Space.Host() : Host);
+    SignIn(Form, Space);
+    Form.MemTable2.First();
+    for (const FakeGroupSpace::Group &G : Space.Groups())
+        Form.MemTable2.InsertRecord({G.Id, G.Name, false, G.Qun()});
+    Form.show();
+    FillScreen(Form);
+    Form.activateWindow();
+    std::fprintf(stderr, "live against %s: close the window to end\n", qPrintable(Form.WebHost()));
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     TApplication Application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: app_screenshot OUT.png [--window] | app_screenshot DIR --journey\n");
+        std::fprintf(stderr, "usage: app_screenshot OUT.png [--window] | app_screenshot DIR --journey | app_screenshot - --live [HOST]\n");
         return 2;
     }
     const QString Out = QString::fromLocal8Bit(argv[1]);
     if (argc > 2 && QByteArray(argv[2]) == "--journey")
         return Journey(Out);
+    if (argc > 2 && QByteArray(argv[2]) == "--live")
+        return Live(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     if (argc > 2 && QByteArray(argv[2]) == "--window") {
         TFrmMain Form(QStringLiteral("127.0.0.1:1"));
         AddSampleRows(Form);

@@ -9,6 +9,10 @@
 #include "app/uApplication.h"
 #include "app/uFormMain.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitterHandle>
 #include <QToolButton>
@@ -110,6 +114,26 @@ private Q_SLOTS:
         }
     }
 
+    // The standard buttons and the save dialog speak the window's language: Qt's Chinese
+    // translation is part of the set-up, so its absence is a failure, not a skip.
+    void qtTextsAreChinese()
+    {
+        auto *Application = qobject_cast<TApplication *>(QCoreApplication::instance());
+        QVERIFY(Application);
+        QVERIFY2(Application->InstallQtTranslation(), "Qt's Chinese translation (qtbase_zh_CN) is not installed");
+        QMessageBox Box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("继续下载请按“确定”"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(Box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(Box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+
+        TFrmMain Form(QStringLiteral("127.0.0.1:9"));
+        Form.dlgSave1->setOption(QFileDialog::DontUseNativeDialog);
+        const auto *Buttons = Form.dlgSave1->findChild<QDialogButtonBox *>();
+        QVERIFY(Buttons);
+        QVERIFY2(Buttons->button(QDialogButtonBox::Save)->text().contains(QStringLiteral("保存")),
+                 qPrintable(Buttons->button(QDialogButtonBox::Save)->text()));
+    }
+
     void findEditRaisesButtonClickAndKeyUp()
     {
         TRzButtonEdit Edit;
@@ -127,7 +151,10 @@ private Q_SLOTS:
         QCOMPARE(Clicks.size(), 2);
 
         QTest::keyClick(&Edit, Qt::Key_Return);
+        // A release whose press the box never saw (it closed a message box) is no key-up.
         QTest::keyRelease(&Edit, Qt::Key_A, Qt::NoModifier);
+        QCOMPARE(KeyUps.size(), 1);
+        QTest::keyClick(&Edit, Qt::Key_A);
         QCOMPARE(KeyUps.size(), 2);
         QCOMPARE(KeyUps.at(0).at(0).toInt(), int(Qt::Key_Return));
         QCOMPARE(KeyUps.at(1).at(0).toInt(), int(Qt::Key_A));

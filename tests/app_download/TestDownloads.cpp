@@ -269,16 +269,23 @@ private Q_SLOTS:
         }
     }
 
-    void noSelectedRowStillShowsTheDialog()
+    // With no row selected the highlighted current row is what the user means: a run of that
+    // one row, its file stored, no closing message, the progress counting one row.
+    void noSelectedRowDownloadsTheCurrentRow()
     {
         TScene S;
         S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt"));
+        S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"), QStringLiteral("/104/b"));
+        S.Form.MemTable1.First();
         S.Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&S.Form));
         S.Form.BtnClear->setFocus();
+        QCOMPARE(S.Form.DBGrid1->SelectedRows().Count(), 0);
         S.Form.pmiD1->trigger();
         QCOMPARE(S.DialogsShown, 1);
-        QCOMPARE(S.Server.RequestCount(), 0);
+        QCOMPARE(S.Requests(true).size(), 1);
+        QCOMPARE(S.Files(), QStringList{"a.txt"});
+        QVERIFY(S.Pane2Seen.contains(QStringLiteral("进度：1/1")));
         QCOMPARE(S.Boxes.Requests.size(), 0);
         VerifyRestored(S);
         // The closing steps ran: the file grid has the focus.

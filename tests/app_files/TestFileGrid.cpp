@@ -131,21 +131,23 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first.txt\r\n mid dle.txt\r\nlast.txt"));
     }
 
-    // No selected row but a named current row: the clipboard is emptied, nothing is said. An
-    // empty table, or a current row without a name: the clipboard is not touched.
+    // No selected row but a named current row: that row's name is copied and the copy is
+    // confirmed. An empty table, or a current row without a name: the clipboard is not touched.
     void copyWithoutSelection_data()
     {
         QTest::addColumn<QStringList>("Names");
         QTest::addColumn<QString>("Clipboard");
-        QTest::newRow("named current row") << QStringList{"a.txt"} << QString();
-        QTest::newRow("empty table") << QStringList() << QStringLiteral("before");
-        QTest::newRow("current row without a name") << QStringList{""} << QStringLiteral("before");
+        QTest::addColumn<int>("Messages");
+        QTest::newRow("named current row") << QStringList{"a.txt"} << QStringLiteral("a.txt") << 1;
+        QTest::newRow("empty table") << QStringList() << QStringLiteral("before") << 0;
+        QTest::newRow("current row without a name") << QStringList{""} << QStringLiteral("before") << 0;
     }
 
     void copyWithoutSelection()
     {
         QFETCH(QStringList, Names);
         QFETCH(QString, Clipboard);
+        QFETCH(int, Messages);
         TSignedInForm F;
         for (const QString &Name : Names)
             F.AddFile(QStringLiteral("ab(1)"), Name);
@@ -153,7 +155,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         F.Form.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), Clipboard);
-        QVERIFY(F.Messages.Requests.isEmpty());
+        QCOMPARE(F.Messages.Requests.size(), Messages);
     }
 
     // The check on the current row's name comes first: with a nameless current row nothing is

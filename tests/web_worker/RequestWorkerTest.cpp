@@ -4,10 +4,12 @@
 #include "web/uFunction.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <new>
 
@@ -233,4 +235,74 @@ TEST_F(RequestWorker, AFailureToBuildTheClientEndsTheWaitWithItsText)
         EXPECT_EQ(Result.StatusCode, -999);
         EXPECT_EQ(Cookie, QStringLiteral("uin=o0123; skey=abc"));
     }
+}
+
+// The program's end: every wait, nested ones included, returns at once as a failed request, and
+// each worker aborts its exchange instead of holding it until the time-out (20 s).
+TEST_F(RequestWorker, AbandoningEndsEveryWaitAndTheWorkersLetGo)
+{
+    static std::atomic<int> ClientsGone{0};
+    struct TCountedClient : TNuvioHTTP
+    {
+        ~TCountedClient() override { ++ClientsGone; }
+    };
+    ClientsGone = 0;
+    SetHTTPClientFactory([] { return std::make_unique<TCountedClient>(); });
+    LocalHttpServer Server([](const RecordedRequest &Request, int) {
+        if (Request.Target == "/fast")
+            return OkAnswer("fast");
+        // Never answers within the test.
+        return Delayed(std::chrono::milliseconds(60000), OkAnswer("too late"));
+    });
+
+    QElapsedTimer Clock;
+    Clock.start();
+    qint64 AbandonedAt = -1;
+    qint64 InnerReturnedAt = -1;
+    THTTPResult InnerResult;
+    QString InnerCookie = QStringLiteral("inner=1");
+    QObject Context;
+    QTimer::singleShot(50, &Context, [&] {
+        HTTPGet(Server.Url(QStringLiteral("/silent/inner")), QString(), QString(), InnerCookie, InnerResult);
+        InnerReturnedAt = Clock.elapsed();
+    });
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (Server.RequestCount() < 2 || AbandonedAt >= 0)
+            return;
+        AbandonedAt = Clock.elapsed();
+        AbandonWaitingRequests();
+    });
+    Poll.start(5);
+
+    QString Cookie = QStringLiteral("outer=1");
+    THTTPResult Result;
+    HTTPGet(Server.Url(QStringLiteral("/silent/outer")), QString(), QString(), Cookie, Result);
+    const qint64 OuterReturnedAt = Clock.elapsed();
+    Poll.stop();
+
+    ASSERT_GE(AbandonedAt, 0);
+    EXPECT_LT(InnerReturnedAt - AbandonedAt, 500);
+    EXPECT_LT(OuterReturnedAt - AbandonedAt, 500);
+    for (const THTTPResult *R : {&Result, &InnerResult}) {
+        EXPECT_EQ(R->ErrStr, QStringLiteral("The request was abandoned"));
+        EXPECT_EQ(R->HTML, QString());
+        EXPECT_EQ(R->StatusCode, -999);
+    }
+    EXPECT_EQ(Cookie, QStringLiteral("outer=1"));
+    EXPECT_EQ(InnerCookie, QStringLiteral("inner=1"));
+
+    // The workers let their exchanges go within about a second.
+    QElapsedTimer Wait;
+    Wait.start();
+    while (ClientsGone < 2 && Wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(ClientsGone, 2);
+    EXPECT_LT(Wait.elapsed(), 2500);
+
+    // A request sent afterwards runs as usual.
+    THTTPResult After;
+    QString AfterCookie;
+    HTTPGet(Server.Url(QStringLiteral("/fast")), QString(), QString(), AfterCookie, After);
+    EXPECT_EQ(After.HTML, QStringLiteral("fast"));
 }
