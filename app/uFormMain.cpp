@@ -609,10 +609,20 @@ void TFrmMain::LoadGroupList()
     if (Shown && !isVisible())
         return;
 
-    // A list that did not come leaves the groups as they are, and the user is told why.
+    // A list that did not come leaves the groups as they are, and the user is told why. Groups
+    // that a listing brought for another account go, though: kept, they would be asked for with
+    // this account's cookies.
     const auto Failure = [this](const TListingProblem &Problem) {
-        ShowPlainMessage(this, ListingFailureText(QStringLiteral("群列表"), Problem)
-                                   + QStringLiteral("\n原来的群列表保持不变。"));
+        QString Text = ListingFailureText(QStringLiteral("群列表"), Problem);
+        if (!FGroupsAccount.isEmpty() && FGroupsAccount != APP_QQ && MemTable2.RecordCount() > 0) {
+            Text += QStringLiteral("\n原来的群列表属于另一个账号（%1），已清空。").arg(FGroupsAccount);
+            MemTable2.EmptyTable();
+            ClearKeyword(DBGrid2);
+            FGroupsAccount.clear();
+        } else {
+            Text += QStringLiteral("\n原来的群列表保持不变。");
+        }
+        ShowPlainMessage(this, Text);
         DBGrid2->SetFocus();
     };
     if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
@@ -628,6 +638,7 @@ void TFrmMain::LoadGroupList()
     MemTable2.First();
     MemTable2.EmptyTable();
     ClearKeyword(DBGrid2);
+    FGroupsAccount = APP_QQ;
     // Each row goes in before the one inserted just before it: the array's last item ends on
     // top and is the current row.
     for (int I = 0; I < Groups.Count(); ++I) {

@@ -244,6 +244,32 @@ private Q_SLOTS:
         QVERIFY(F.Form->DBGrid2->hasFocus());
     }
 
+    // A list that does not come keeps the groups of the same account; the groups of another
+    // account go, so that they are never asked for with this account's cookies.
+    void aListThatDidNotComeForAnotherAccountEmptiesTheTable()
+    {
+        TFixture F(QByteArray(R"({"data":{"group":[{"groupid":7,"groupname":"Mine"}]}})"));
+        F.Load();
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("7|Mine|false|Mine(7)")});
+        F.Site.Set(GroupListPath, R"({"ec":1})");
+        const QString Told = QStringLiteral("未能获取群列表：服务器返回错误码 1，没有数据。\n"
+                                            "登录可能已经过期，请按“登录账号”重新登录。\n");
+
+        F.Load();
+        QCOMPARE(F.Boxes.Texts(), QStringList{Told + QStringLiteral("原来的群列表保持不变。")});
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("7|Mine|false|Mine(7)")});
+
+        F.Form->APP_QQ = QStringLiteral("20002");
+        F.Load();
+        QCOMPARE(F.Boxes.Texts().last(), Told + QStringLiteral("原来的群列表属于另一个账号（10001），已清空。"));
+        QCOMPARE(F.Form->MemTable2.RecordCount(), 0);
+        QCOMPARE(F.Form->DBGrid2->model()->rowCount(), 0);
+
+        // Once emptied, a further failure has nothing of another account left.
+        F.Load();
+        QCOMPARE(F.Boxes.Texts().last(), Told + QStringLiteral("原来的群列表保持不变。"));
+    }
+
     // The window closed while the list is awaited: the program ends, and nothing is told.
     void closingTheWindowDuringTheWaitTellsNothing()
     {
