@@ -3,6 +3,7 @@
 #include "app/uApplication.h"
 #include "app/uCookieList.h"
 #include "app/uFormLogin.h"
+#include "app/uListingReport.h"
 #include "app/uMessageBox.h"
 #include "app/uRandom.h"
 #include "platform/cookiestore/InternetCookieStore.h"
@@ -32,6 +33,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
@@ -699,6 +701,7 @@ void TFrmMain::LoadGroupList()
 {
     // Nothing in the address is encoded; the cache-buster carries the user's decimal separator.
     THTTPResult Result;
+    const bool Shown = isVisible();
     // The wait dispatched messages; the group table is taken as it is then. A sign-in made
     // meanwhile has listed its own groups, which an answer for the account before must not replace.
     if (!GroupSpaceGet(QStringLiteral("/cgi-bin/get_group_list?uin=") + APP_QQ
@@ -706,31 +709,53 @@ void TFrmMain::LoadGroupList()
                            + QStringLiteral("&g_tk=") + APP_GTK,
                        Result))
         return;
+    // The window was closed during the wait: the program ends, and nobody is left to tell.
+    if (Shown && !isVisible())
+        return;
 
-    if (const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML)) {
-        const TJSONValue *Data = Answer->Get(QStringLiteral("data"));
-        const TJSONValue *Group =
-            Data ? GroupListObject(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
-        if (Group) {
-            const TJSONArray &Groups = GroupListArray(*Group, QStringLiteral("\"data.group\""));
-            // The new rows come as one change, in the order of a title the user clicked.
-            DBGrid2->BeginLayout();
-            const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
-            MemTable2.First();
+    // A list that did not come leaves the groups as they are, and the user is told why. Groups
+    // that a listing brought for another account go, though: kept, they would be asked for with
+    // this account's cookies.
+    const auto Failure = [this](const TListingProblem &Problem) {
+        QString Text = ListingFailureText(QStringLiteral("群列表"), Problem);
+        if (!FGroupsAccount.isEmpty() && FGroupsAccount != APP_QQ && MemTable2.RecordCount() > 0) {
+            Text += QStringLiteral("\n原来的群列表属于另一个账号（%1），已清空。").arg(FGroupsAccount);
             MemTable2.EmptyTable();
             ClearKeyword(DBGrid2);
-            // Each row goes in before the one inserted just before it: the array's last item
-            // ends on top and is the current row.
-            for (int I = 0; I < Groups.Count(); ++I) {
-                const TJSONObject &Item =
-                    GroupListObject(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
-                const QString GroupId = Item.Required(QStringLiteral("groupid")).Value();
-                const qint64 QunID = ReadInteger(GroupId);
-                const QString QunName = Item.Required(QStringLiteral("groupname")).Value();
-                MemTable2.InsertRecord({QunID, QunName, false,
-                                        QunName + QLatin1Char('(') + GroupId + QLatin1Char(')')});
-            }
+            FGroupsAccount.clear();
+        } else {
+            Text += QStringLiteral("\n原来的群列表保持不变。");
         }
+        ShowPlainMessage(this, Text);
+        DBGrid2->SetFocus();
+    };
+    if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
+        return Failure(Problem);
+    const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML);
+    const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
+    const TJSONValue *Group =
+        Data ? GroupListObject(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
+    if (!Group)
+        return Failure(MissingListProblem(Result.HTML, Answer.get(), QStringLiteral("group")));
+
+    const TJSONArray &Groups = GroupListArray(*Group, QStringLiteral("\"data.group\""));
+    // The new rows come as one change, in the order of a title the user clicked.
+    DBGrid2->BeginLayout();
+    const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
+    MemTable2.First();
+    MemTable2.EmptyTable();
+    ClearKeyword(DBGrid2);
+    FGroupsAccount = APP_QQ;
+    // Each row goes in before the one inserted just before it: the array's last item ends on
+    // top and is the current row.
+    for (int I = 0; I < Groups.Count(); ++I) {
+        const TJSONObject &Item =
+            GroupListObject(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
+        const QString GroupId = Item.Required(QStringLiteral("groupid")).Value();
+        const qint64 QunID = ReadInteger(GroupId);
+        const QString QunName = Item.Required(QStringLiteral("groupname")).Value();
+        MemTable2.InsertRecord({QunID, QunName, false,
+                                QunName + QLatin1Char('(') + GroupId + QLatin1Char(')')});
     }
     DBGrid2->SetFocus();
 }
@@ -754,10 +779,53 @@ void AppendTwoDigits(QString &Text, int Value)
     Text += QLatin1Char(char('0' + Value % 10));
 }
 
-// The text of a member of a file item; raises when the item has no such member.
+// A file item that cannot be listed; its message is the reason the user is told.
+class EBadItem : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// What the user calls a member of a file item.
+QString MemberLabel(const char *Name)
+{
+    static const struct
+    {
+        const char *Name;
+        const char *Label;
+    } Labels[] = {
+        {"createtime", "上传时间"},   {"busid", "过期代码"},     {"filename", "文件名"},
+        {"filesize", "文件大小"},     {"uploadnick", "上传者昵称"}, {"uploaduin", "上传者号码"},
+        {"downloadtimes", "下载次数"}, {"filepath", "文件路径"},
+    };
+    for (const auto &Entry : Labels)
+        if (qstrcmp(Entry.Name, Name) == 0)
+            return QString::fromUtf8(Entry.Label);
+    return QString::fromLatin1(Name);
+}
+
+// The text of a member of a file item; an item without it is left out.
 const QString &ItemText(const TJSONObject &Item, const char *Name)
 {
-    return Item.Required(QLatin1String(Name)).Value();
+    if (const TJSONValue *Value = Item.Get(QLatin1String(Name)))
+        return Value->Value();
+    throw EBadItem(QStringLiteral("没有%1（%2）").arg(MemberLabel(Name), QLatin1String(Name)));
+}
+
+// Why the text of a number member did not convert: digits alone that do not fit, or no whole
+// number at all.
+QString IntegerReason(const char *Name, const QString &Text)
+{
+    static const QRegularExpression Digits(QStringLiteral("^[+-]?[0-9]+$"));
+    return (Digits.match(Text).hasMatch() ? QStringLiteral("%1“%2”超出范围") : QStringLiteral("%1“%2”不是整数"))
+            .arg(MemberLabel(Name), Text);
+}
+
+// The item's name for a message, as the file grid would show it; empty when it has none.
+QString ItemFileName(const TJSONObject &Item)
+{
+    const TJSONValue *Name = Item.Get(QStringLiteral("filename"));
+    return Name ? QString(Name->Value()).remove(QLatin1Char('\\')) : QString();
 }
 
 } // namespace
@@ -892,19 +960,21 @@ QString TFrmMain::UnixTimeText(qint64 Seconds, qint64 Offset, const QString &Tim
     return Text;
 }
 
-void TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId)
+TFrmMain::TListingOutcome TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId)
 {
     // The listing belongs to the current group row when that row is the group asked for.
-    LoadGroupFiles(Qun, GroupId,
-                   MemTable2.FieldByName(QStringLiteral("Qun"))->AsString() == Qun ? MemTable2.GetBookmark()
-                                                                                : TBookmark());
+    return LoadGroupFiles(Qun, GroupId,
+                          MemTable2.FieldByName(QStringLiteral("Qun"))->AsString() == Qun ? MemTable2.GetBookmark()
+                                                                                       : TBookmark());
 }
 
-void TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId, const TBookmark &Group)
+TFrmMain::TListingOutcome TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId,
+                                                   const TBookmark &Group)
 {
     // The answer's rows are dropped when the group row is gone by the time the answer comes (the
     // group list was loaded again) or when "清空" was pressed meanwhile (the group was unticked).
     const quint64 Clears = FClearCount;
+    const bool Shown = isVisible();
 
     Randomize();
     THTTPResult Result;
@@ -914,54 +984,80 @@ void TFrmMain::LoadGroupFiles(const QString &Qun, const QString &GroupId, const 
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
                                           Result);
 
-    if (!SameSignIn || FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group)))
-        return;
-    ListGroupFiles(Qun, Result.HTML);
+    // Nor is anything left to list or tell once the window was closed during the wait.
+    if (!SameSignIn || FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group))
+        || (Shown && !isVisible()))
+        return {};
+    if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
+        return {true, ListingFailureText(FileListName(Qun), Problem)};
+    return ListGroupFiles(Qun, Result.HTML);
 }
 
-void TFrmMain::ListGroupFiles(const QString &Qun, const QString &Page)
+TFrmMain::TListingOutcome TFrmMain::ListGroupFiles(const QString &Qun, const QString &Page)
 {
     const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Page);
-    if (!Answer)
-        return;
-    const TJSONValue *Data = Answer->Get(QStringLiteral("data"));
-    if (!Data)
-        return;
-    const TJSONValue *Item = Data->AsObject().Get(QStringLiteral("item"));
+    const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
+    const TJSONValue *Item = Data ? Data->AsObject().Get(QStringLiteral("item")) : nullptr;
     if (!Item)
-        return;
+        return {true, ListingFailureText(FileListName(Qun),
+                                         MissingListProblem(Page, Answer.get(), QStringLiteral("item")))};
     const TJSONArray &Items = Item->AsArray();
 
-    const QString TimeSep = TimeSeparator();
-    MemTable1.First();
-    DBGrid1->setEnabled(false);
-    DBGrid1->BeginLayout();
-    const auto EndSteps = qScopeGuard([this] {
-        DBGrid1->EndLayout();
-        DBGrid1->setEnabled(true);
-    });
-    for (int I = 0; I < Items.Count(); ++I) {
-        const TJSONObject &File = Items.Item(I).AsObject();
+    // A member that does not convert leaves its item out, with the member and its text named.
+    const auto Integer = [](const TJSONObject &File, const char *Name, qint64 Min, qint64 Max) {
+        const QString &Text = ItemText(File, Name);
         try {
-            const qint64 CreateTime = ReadInteger(ItemText(File, "createtime"));
-            const QString ExpireTime = ItemText(File, "busid") == QLatin1String(NeverExpiresBusId)
-                    ? QString::fromUtf8(NeverExpires)
-                    : UnixTimeText(CreateTime, ExpirySeconds, TimeSep);
-            const QString FileName = QString(ItemText(File, "filename")).remove(QLatin1Char('\\'));
-            const qint64 FileSize = ReadInteger(ItemText(File, "filesize"));
-            const QString CreateText = UnixTimeText(CreateTime, 0, TimeSep);
-            const QString &Nick = ItemText(File, "uploadnick");
-            const QString Uploador = Nick + QLatin1Char('(') + ItemText(File, "uploaduin") + QLatin1Char(')');
-            const qint64 DownTimes = ReadInteger(ItemText(File, "downloadtimes"),
-                                                 std::numeric_limits<qint32>::min(),
+            return ReadInteger(Text, Min, Max);
+        } catch (const EConvertError &) {
+            throw EBadItem(IntegerReason(Name, Text));
+        }
+    };
+    const QString TimeSep = TimeSeparator();
+    const auto Time = [&TimeSep](qint64 Seconds, qint64 Offset) {
+        try {
+            return UnixTimeText(Seconds, Offset, TimeSep);
+        } catch (const EConvertError &) {
+            throw EBadItem(QStringLiteral("上传时间“%1”超出可以显示的范围").arg(Seconds));
+        }
+    };
+    constexpr qint64 Any64Min = std::numeric_limits<qint64>::min();
+    constexpr qint64 Any64Max = std::numeric_limits<qint64>::max();
+
+    TSkippedItems Skipped;
+    {
+        MemTable1.First();
+        DBGrid1->setEnabled(false);
+        DBGrid1->BeginLayout();
+        const auto EndSteps = qScopeGuard([this] {
+            DBGrid1->EndLayout();
+            DBGrid1->setEnabled(true);
+        });
+        for (int I = 0; I < Items.Count(); ++I) {
+            const TJSONObject &File = Items.Item(I).AsObject();
+            try {
+                const qint64 CreateTime = Integer(File, "createtime", Any64Min, Any64Max);
+                const QString ExpireTime = ItemText(File, "busid") == QLatin1String(NeverExpiresBusId)
+                        ? QString::fromUtf8(NeverExpires)
+                        : Time(CreateTime, ExpirySeconds);
+                const QString FileName = QString(ItemText(File, "filename")).remove(QLatin1Char('\\'));
+                const qint64 FileSize = Integer(File, "filesize", Any64Min, Any64Max);
+                const QString CreateText = Time(CreateTime, 0);
+                const QString &Nick = ItemText(File, "uploadnick");
+                const QString Uploador = Nick + QLatin1Char('(') + ItemText(File, "uploaduin") + QLatin1Char(')');
+                const qint64 DownTimes = Integer(File, "downloadtimes", std::numeric_limits<qint32>::min(),
                                                  std::numeric_limits<qint32>::max());
-            const QString &Url = ItemText(File, "filepath");
-            MemTable1.InsertRecord({Qun, FileName, FileSize, Uploador, CreateText, DownTimes,
-                                    ExpireTime, Url});
-        } catch (const Exception &E) {
-            ShowPlainMessage(this, E.Message());
+                const QString &Url = ItemText(File, "filepath");
+                MemTable1.InsertRecord({Qun, FileName, FileSize, Uploador, CreateText, DownTimes,
+                                        ExpireTime, Url});
+            } catch (const EBadItem &E) {
+                Skipped.Add(I, ItemFileName(File), E.Message());
+            } catch (const Exception &E) {
+                Skipped.Add(I, ItemFileName(File), QStringLiteral("无法加入文件表（%1）").arg(E.Message()));
+            }
         }
     }
+    // Told once, after every good item is in and the grid is back.
+    return {false, Skipped.IsEmpty() ? QString() : Skipped.Text(Qun)};
 }
 
 // ---- Ticking groups and clearing
@@ -982,28 +1078,38 @@ void TFrmMain::RemoveGroupFiles(const QString &Qun)
     });
 }
 
-void TFrmMain::ProcGroupFiles(bool bChecked)
+TFrmMain::TListingOutcome TFrmMain::ProcGroupFiles(bool bChecked)
 {
-    DBGrid2->setEnabled(false);
-    const auto EnableGroupGrid = qScopeGuard([this] {
-        DBGrid2->setEnabled(true);
-        DBGrid2->SetFocus();
-    });
-    const QString Qun = MemTable2.FieldByName(QStringLiteral("Qun"))->AsString();
+    TListingOutcome Outcome;
     {
-        DBGrid1->setEnabled(false);
-        DBGrid1->BeginLayout();
-        const auto ReleaseFileGrid = qScopeGuard([this] {
-            DBGrid1->EndLayout();
-            DBGrid1->setEnabled(true);
+        DBGrid2->setEnabled(false);
+        const auto EnableGroupGrid = qScopeGuard([this] {
+            DBGrid2->setEnabled(true);
+            DBGrid2->SetFocus();
         });
-        // Before the removal, so that rows the keyword hid go too.
-        ClearKeyword(DBGrid1);
-        RemoveGroupFiles(Qun);
-        MemTable1.First();
+        const QString Qun = MemTable2.FieldByName(QStringLiteral("Qun"))->AsString();
+        {
+            DBGrid1->setEnabled(false);
+            DBGrid1->BeginLayout();
+            const auto ReleaseFileGrid = qScopeGuard([this] {
+                DBGrid1->EndLayout();
+                DBGrid1->setEnabled(true);
+            });
+            // Before the removal, so that rows the keyword hid go too.
+            ClearKeyword(DBGrid1);
+            RemoveGroupFiles(Qun);
+            MemTable1.First();
+        }
+        if (bChecked)
+            Outcome = LoadGroupFiles(Qun, MemTable2.FieldByName(QStringLiteral("QunID"))->AsString());
     }
-    if (bChecked)
-        LoadGroupFiles(Qun, MemTable2.FieldByName(QStringLiteral("QunID"))->AsString());
+    return Outcome;
+}
+
+void TFrmMain::TellListing(const TListingOutcome &Outcome)
+{
+    if (!Outcome.Message.isEmpty())
+        ShowPlainMessage(this, Outcome.Message);
 }
 
 void TFrmMain::DBGrid2Columns3UpdateData(QString &Text, QVariant &Value, bool &UseText, bool &Handled)
@@ -1011,12 +1117,13 @@ void TFrmMain::DBGrid2Columns3UpdateData(QString &Text, QVariant &Value, bool &U
     Q_UNUSED(Text);
     Q_UNUSED(UseText);
     // The grid stores the new tick once this returns, unless Handled. It stays unstored when the
-    // listing fails (the error goes on to the report) and when "清空" came while the listing
-    // waited: the clear unticked every group and its rows are not listed.
+    // listing fails (told by a message, or an error that goes on to the report) and when "清空"
+    // came while the listing waited: the clear unticked every group and its rows are not listed.
     Handled = true;
     const quint64 Clears = FClearCount;
-    ProcGroupFiles(Value.toBool());
-    Handled = FClearCount != Clears;
+    const TListingOutcome Outcome = ProcGroupFiles(Value.toBool());
+    Handled = FClearCount != Clears || Outcome.Failed;
+    TellListing(Outcome);
 }
 
 void TFrmMain::DBGrid2DblClick()
@@ -1029,18 +1136,28 @@ void TFrmMain::DBGrid2DblClick()
     const bool Checked = C->AsBoolean();
     MemTable2.Edit();
     C->SetAsBoolean(!Checked);
+    // The row stays in edit while the listing runs. A clear or a reload of the group list
+    // meanwhile has already posted or dropped that edit, and then there is nothing to do.
+    const auto StillEditing = [&] {
+        return MemTable2.State() == TDataSetState::dsEdit && MemTable2.GetBookmark() == Group;
+    };
+    TListingOutcome Outcome;
     try {
-        ProcGroupFiles(!Checked);
+        Outcome = ProcGroupFiles(!Checked);
     } catch (...) {
         // A failed tick is not stored, as with the check box.
-        if (MemTable2.State() == TDataSetState::dsEdit && MemTable2.GetBookmark() == Group)
+        if (StillEditing())
             MemTable2.Cancel();
         throw;
     }
-    // The row stays in edit while the listing runs. A clear or a reload of the group list
-    // meanwhile has already posted or dropped that edit, and then there is nothing to post.
-    if (MemTable2.State() == TDataSetState::dsEdit && MemTable2.GetBookmark() == Group)
-        MemTable2.Post();
+    // The row shows what holds before the user reads why.
+    if (StillEditing()) {
+        if (Outcome.Failed)
+            MemTable2.Cancel();
+        else
+            MemTable2.Post();
+    }
+    TellListing(Outcome);
 }
 
 void TFrmMain::DBGrid2KeyUp(quint16 &Key, TShiftState Shift)
@@ -1055,6 +1172,9 @@ void TFrmMain::pmiN1Click()
     pmiN1->setVisible(false);
     pmiC3->setVisible(true);
     DBGrid2->setEnabled(false);
+    // What the run's listings had to tell, and how many of them brought no list.
+    QStringList Problems;
+    int Failed = 0;
     const auto RunEndSteps = qScopeGuard([this] {
         DBGrid2->setEnabled(true);
         DBGrid1->SetFocus();
@@ -1077,6 +1197,16 @@ void TFrmMain::pmiN1Click()
         // list can come meanwhile: a group is flipped only while it is still there and still
         // selected (a clear empties the selection, so the run flips no further group).
         const QList<TBookmark> Groups = DBGrid2->SelectedRows().Items();
+        // A group whose listing failed is unticked again, so that a tick always means listed
+        // files; the run goes on with the others and tells its problems once, at its end.
+        const auto Untick = [&](const TBookmark &Group) {
+            if (!MemTable2.BookmarkValid(Group))
+                return;
+            MemTable2.GotoBookmark(Group);
+            MemTable2.Edit();
+            C->SetAsBoolean(false);
+            MemTable2.Post();
+        };
         for (const TBookmark &Group : Groups) {
             if (pmiN1->isVisible())
                 break; // the stop request
@@ -1090,12 +1220,31 @@ void TFrmMain::pmiN1Click()
             const QString GroupId = QunID->AsString();
             MemTable2.Post();
             RemoveGroupFiles(GroupQun);
-            if (Checked)
-                LoadGroupFiles(GroupQun, GroupId, Group);
+            if (!Checked)
+                continue;
+            TListingOutcome Outcome;
+            try {
+                Outcome = LoadGroupFiles(GroupQun, GroupId, Group);
+            } catch (...) {
+                Untick(Group);
+                throw;
+            }
+            if (Outcome.Failed) {
+                Untick(Group);
+                ++Failed;
+            }
+            if (!Outcome.Message.isEmpty())
+                Problems.append(Outcome.Message);
         }
     }
-    if (DBGrid2->SelectedRows().Count() >= 2 && !pmiN1->isVisible())
+    if (!Problems.isEmpty()) {
+        QString Text = Problems.join(QStringLiteral("\n\n"));
+        if (Failed > 0)
+            Text += QStringLiteral("\n\n未能列出文件的群没有勾选。");
+        ShowPlainMessage(this, Text);
+    } else if (DBGrid2->SelectedRows().Count() >= 2 && !pmiN1->isVisible()) {
         ShowHint(this, QStringLiteral("“勾选/取消”操作已经成功完成！"));
+    }
 }
 
 void TFrmMain::pmiC3Click()

@@ -68,8 +68,13 @@ public:
 
     void Post(const QString &PostData, const QString &ContentType, THTTPResult &Result);
 
+    // The time each phase of an exchange may take, 20 s unless changed. The program never
+    // changes it; a test that waits out a silent server lowers it (through the request
+    // worker's client factory) so that it takes seconds.
+    void SetTimeout(int Milliseconds) { FTimeout = Milliseconds; }
+
 private:
-    int FTimeout;  // milliseconds for each phase of an exchange; nothing changes it
+    int FTimeout;  // milliseconds for each phase of an exchange
     std::unique_ptr<THttpClient> FHTTPCli;
 
     // Get and Post: the method, and for a POST its content type and body.

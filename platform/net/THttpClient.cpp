@@ -139,6 +139,19 @@ HeaderList CurlHeaders(const THttpHeaders &Headers)
     return list;
 }
 
+// Whether libcurl gave up on an answer's head for its size: a header line longer than its limit
+// (CURL_MAX_HTTP_HEADER, 100 KB) ends the transfer as "out of memory" before libcurl 8.6 and as
+// "too large" since. Once connected, that is what these codes mean: nothing else of a transfer
+// allocates anywhere near that much.
+bool HeadTooLarge(CURLcode Code, const Transfer &T)
+{
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (Code == CURLE_TOO_LARGE)
+        return true;
+#endif
+    return Code == CURLE_OUT_OF_MEMORY && T.Connected;
+}
+
 QString CurlErrorText(CURLcode Code, const char *Detail)
 {
     const QString detail = QString::fromUtf8(Detail);
@@ -228,6 +241,9 @@ std::unique_ptr<THttpResponse> THttpClient::Send(const THttpRequest &Request)
     if (rc == CURLE_ABORTED_BY_CALLBACK && transfer.TimedOut)
         throw EHttpError(QStringLiteral("The request timed out: nothing was sent or received for %1 ms")
                              .arg(Request.Timeout()));
+    if (HeadTooLarge(rc, transfer))
+        throw EHttpError(QStringLiteral("The answer's header is too large: a header line is longer than %1 KB")
+                             .arg(CURL_MAX_HTTP_HEADER / 1024));
     if (rc == CURLE_PARTIAL_FILE && status != 0)
         bodyError = QStringLiteral("The answer's body is incomplete: %1").arg(CurlErrorText(rc, errorText));
     else if (rc != CURLE_OK)

@@ -20,8 +20,8 @@
 #include <functional>
 #include <mutex>
 
-// The group space's file-list endpoint: the body of the answer for each group number, an
-// optional Set-Cookie line, and a gate that holds every file-list answer until it is opened.
+// The group space's file-list endpoint: the body of the answer (or a whole reply) for each group
+// number, an optional Set-Cookie line, and a gate that holds every file-list answer until it is opened.
 // Download-address requests are answered with this server's file host ("/ftn"), which sends
 // "content of <path>" for every file.
 class TFileListServer
@@ -54,6 +54,13 @@ public:
     {
         std::lock_guard Lock(FMutex);
         FAnswers[GroupId] = Body;
+    }
+    // The group's file list is answered by Reply as it stands, in place of an answer body: a
+    // failure status, a closed connection, silence.
+    void SetReply(const QString &GroupId, const ServerReply &Reply)
+    {
+        std::lock_guard Lock(FMutex);
+        FReplies.insert(GroupId, Reply);
     }
     void SetCookie(const QByteArray &SetCookie)
     {
@@ -92,6 +99,8 @@ private:
                                         .queryItemValue(QStringLiteral("groupid"));
         std::unique_lock Lock(FMutex);
         FGate.wait(Lock, [this] { return !FClosed; });
+        if (FReplies.contains(GroupId))
+            return FReplies.value(GroupId);
         ServerReply::HeaderList Headers{{"Content-Type", "application/json; charset=utf-8"}};
         if (!FSetCookie.isEmpty())
             Headers.append({"Set-Cookie", FSetCookie});
@@ -102,6 +111,7 @@ private:
     std::condition_variable FGate;
     bool FClosed = false;
     QMap<QString, QByteArray> FAnswers;
+    QMap<QString, ServerReply> FReplies;
     QByteArray FSetCookie;
     LocalHttpServer FServer;
 };
@@ -129,7 +139,9 @@ struct TItem
 
     QByteArray Json() const
     {
-        QByteArray Text = "{\"createtime\":" + CreateTime + ",\"busid\":" + BusId + ",\"filename\":" + FileName
+        // An empty FileName leaves the member out.
+        QByteArray Text = "{\"createtime\":" + CreateTime + ",\"busid\":" + BusId
+                + (FileName.isEmpty() ? QByteArray() : ",\"filename\":" + FileName)
                 + ",\"filesize\":" + FileSize + ",\"uploadnick\":" + UploadNick;
         if (!WithoutUploadUin)
             Text += ",\"uploaduin\":" + UploadUin;

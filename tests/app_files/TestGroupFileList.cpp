@@ -196,45 +196,45 @@ private Q_SLOTS:
         QCOMPARE(F.FileNames(), QStringList({"plain name.txt", "abc.txt"}));
     }
 
-    // One item between two good ones: it is listed, or reported in a plain box and skipped while
-    // the items around it are listed.
+    // One item between two good ones: it is listed, or left out with its name and reason in the
+    // listing's one message while the items around it are listed.
     void itemsThatListAndItemsThatFail_data()
     {
         QTest::addColumn<QByteArray>("Member");
         QTest::addColumn<QByteArray>("Value");
-        QTest::addColumn<QString>("Message"); // empty: listed
-        QTest::addColumn<QString>("Shown");   // the member's field text when listed
+        QTest::addColumn<QString>("Reason"); // empty: listed
+        QTest::addColumn<QString>("Shown");  // the member's field text when listed
 
         QTest::newRow("size 2147483647") << QByteArray("filesize") << QByteArray("2147483647") << QString() << "2147483647";
         QTest::newRow("size 2147483648") << QByteArray("filesize") << QByteArray("2147483648") << QString() << "2147483648";
         QTest::newRow("size 5000000000") << QByteArray("filesize") << QByteArray("5000000000") << QString() << "5000000000";
         QTest::newRow("size as text") << QByteArray("filesize") << QByteArray("\"4096\"") << QString() << "4096";
         QTest::newRow("size 12x") << QByteArray("filesize") << QByteArray("\"12x\"")
-                                  << QStringLiteral("'12x' is not a valid integer value") << QString();
+                                  << QStringLiteral("文件大小“12x”不是整数") << QString();
         QTest::newRow("size beyond 64 bits") << QByteArray("filesize") << QByteArray("9223372036854775808")
-                                             << QStringLiteral("'9223372036854775808' is not a valid integer value") << QString();
+                                             << QStringLiteral("文件大小“9223372036854775808”超出范围") << QString();
         QTest::newRow("size with a blank") << QByteArray("filesize") << QByteArray("\" 12\"")
-                                           << QStringLiteral("' 12' is not a valid integer value") << QString();
+                                           << QStringLiteral("文件大小“ 12”不是整数") << QString();
         QTest::newRow("size fraction") << QByteArray("filesize") << QByteArray("1.5")
-                                       << QStringLiteral("'1.5' is not a valid integer value") << QString();
+                                       << QStringLiteral("文件大小“1.5”不是整数") << QString();
         QTest::newRow("createtime empty") << QByteArray("createtime") << QByteArray("\"\"")
-                                          << QStringLiteral("'' is not a valid integer value") << QString();
+                                          << QStringLiteral("上传时间“”不是整数") << QString();
         QTest::newRow("createtime past year 9999") << QByteArray("createtime") << QByteArray("253402300800")
-                                                   << QStringLiteral("'253402300800' is not a valid upload time") << QString();
+                                                   << QStringLiteral("上传时间“253402300800”超出可以显示的范围") << QString();
         QTest::newRow("expiry past year 9999") << QByteArray("createtime") << QByteArray("253402000000")
-                                               << QStringLiteral("'253402000000' is not a valid upload time") << QString();
+                                               << QStringLiteral("上传时间“253402000000”超出可以显示的范围") << QString();
         QTest::newRow("downloads 2147483647") << QByteArray("downloadtimes") << QByteArray("2147483647") << QString() << "2147483647";
         QTest::newRow("downloads 2147483648") << QByteArray("downloadtimes") << QByteArray("2147483648")
-                                              << QStringLiteral("'2147483648' is not a valid integer value") << QString();
+                                              << QStringLiteral("下载次数“2147483648”超出范围") << QString();
         QTest::newRow("no uploaduin") << QByteArray("uploaduin") << QByteArray()
-                                      << QStringLiteral("JSON object has no member \"uploaduin\"") << QString();
+                                      << QStringLiteral("没有上传者号码（uploaduin）") << QString();
     }
 
     void itemsThatListAndItemsThatFail()
     {
         QFETCH(QByteArray, Member);
         QFETCH(QByteArray, Value);
-        QFETCH(QString, Message);
+        QFETCH(QString, Reason);
         QFETCH(QString, Shown);
         TSignedInForm F;
         TItem Tested = TItem::Named("tested");
@@ -247,39 +247,76 @@ private Q_SLOTS:
         else if (Member == "uploaduin")
             Tested.WithoutUploadUin = true;
         F.Server.SetAnswer(QStringLiteral("123"), Answer({TItem::Named("first"), Tested, TItem::Named("last")}));
-        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        const TFrmMain::TListingOutcome Outcome = F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QVERIFY(!Outcome.Failed);
+        QVERIFY(F.Messages.Requests.isEmpty()); // the caller tells it
 
-        if (Message.isEmpty()) {
+        if (Reason.isEmpty()) {
             QCOMPARE(F.FileNames(), QStringList({"last", "tested", "first"}));
             const QString Field = Member == "filesize" ? QStringLiteral("FileSize") : QStringLiteral("DownTimes");
             QCOMPARE(TSignedInForm::Column(F.Form.MemTable1, Field).at(1), Shown);
-            QVERIFY(F.Messages.Requests.isEmpty());
+            QCOMPARE(Outcome.Message, QString());
         } else {
             QCOMPARE(F.FileNames(), QStringList({"last", "first"}));
-            QCOMPARE(F.Messages.Requests.size(), 1);
-            QCOMPARE(F.Messages.Requests.first().Kind, TMessageBoxKind::Plain);
-            QCOMPARE(F.Messages.Requests.first().Text, Message);
+            QCOMPARE(Outcome.Message, QStringLiteral("群“ab(c)(123)”的文件列表中有 1 项无法列出，已跳过：\n“tested”：") + Reason);
         }
     }
 
-    // The box is modal: the loop waits for it, with the rows before the bad item in the table
-    // and the grid still disabled and locked.
-    void theLoopWaitsForTheBox()
+    // Bad items of every kind among good ones, more than the message names: every good item is
+    // listed, then one box says how many were left out and names the first ten by file name (by
+    // position for an item without one) with the reason, once the grid is back.
+    void manyBadItemsMakeOneMessage()
     {
         TSignedInForm F;
-        TItem Bad = TItem::Named("bad");
-        Bad.FileSize = "\"x\"";
-        F.Server.SetAnswer(QStringLiteral("123"), Answer({TItem::Named("first"), Bad, TItem::Named("last")}));
+        F.AddGroup(123, QStringLiteral("ab(c)"));
+        QList<TItem> Items;
+        QStringList Good;
+        for (int I = 0; I < 30; ++I) {
+            TItem Bad = TItem::Named("bad-" + QByteArray::number(I));
+            switch (I % 5) {
+            case 0: Bad.WithoutUploadUin = true; break;
+            case 1: Bad.FileSize = "\"1 KB\""; break;
+            case 2: Bad.FileName = "\"a\\\\b.txt\""; Bad.DownloadTimes = "-2147483649"; break;
+            case 3: Bad.CreateTime = "1.5"; break;
+            case 4: Bad.FileName.clear(); break;
+            }
+            if (I == 6)
+                Bad.FileName = '"' + QByteArray(100, 'x') + '"';
+            Items.append(TItem::Named("good-" + QByteArray::number(I)));
+            Items.append(Bad);
+            Good.prepend(QStringLiteral("good-%1").arg(I));
+        }
+        F.Server.SetAnswer(QStringLiteral("123"), Answer(Items));
+        F.Show();
         QStringList SeenRows;
-        bool GridLocked = false;
+        bool GridBack = false;
         F.Messages.OnBox = [&](const TMessageBoxRequest &) {
             SeenRows = F.FileNames();
-            GridLocked = !F.Form.DBGrid1->isEnabled() && F.Form.DBGrid1->LayoutLocked();
+            GridBack = F.Form.DBGrid1->isEnabled() && !F.Form.DBGrid1->LayoutLocked();
         };
-        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
-        QCOMPARE(SeenRows, QStringList{"first"});
-        QVERIFY(GridLocked);
-        QCOMPARE(F.FileNames(), QStringList({"last", "first"}));
+        F.ClickTick(0);
+
+        QCOMPARE(F.FileNames(), Good);
+        QCOMPARE(SeenRows, Good);
+        QVERIFY(GridBack);
+        QCOMPARE(F.Ticks(), QStringList{"True"});
+        QCOMPARE(F.Messages.Requests.size(), 1);
+        QCOMPARE(F.Messages.Requests.first().Kind, TMessageBoxKind::Plain);
+        QCOMPARE(F.Messages.Requests.first().Text,
+                 QStringLiteral("群“ab(c)(123)”的文件列表中有 30 项无法列出，已跳过：\n"
+                                "“bad-0”：没有上传者号码（uploaduin）\n"
+                                "“bad-1”：文件大小“1 KB”不是整数\n"
+                                "“ab.txt”：下载次数“-2147483649”超出范围\n"
+                                "“bad-3”：上传时间“1.5”不是整数\n"
+                                "第 10 项：没有文件名（filename）\n"
+                                "“bad-5”：没有上传者号码（uploaduin）\n")
+                         // a long name is cut
+                         + QStringLiteral("“") + QString(59, QLatin1Char('x')) + QChar(0x2026)
+                         + QStringLiteral("”：文件大小“1 KB”不是整数\n"
+                                "“ab.txt”：下载次数“-2147483649”超出范围\n"
+                                "“bad-8”：上传时间“1.5”不是整数\n"
+                                "第 20 项：没有文件名（filename）\n"
+                                "……另有 20 项。"));
     }
 
     void timesInUtcWithTheUsersTimeSeparator_data()
@@ -327,28 +364,39 @@ private Q_SLOTS:
         QVERIFY(F.Form.DBGrid1->isEnabled() && !F.Form.DBGrid1->LayoutLocked());
     }
 
-    // Pages without an object, "data" or "item", and a failed exchange: nothing is added or shown
-    // and the grid is not touched; the cookie list still takes what the exchange handed back.
-    void answersWithoutTheirPartsEndSilently_data()
+    // Pages without an object, "data" or "item", and a failed exchange: nothing is added and
+    // the grid is not touched; the outcome says the listing failed and why, for the caller to
+    // tell; the cookie list still takes what the exchange handed back.
+    void answersWithoutTheirPartsFail_data()
     {
         QTest::addColumn<QByteArray>("Page");
-        QTest::newRow("empty page") << QByteArray();
-        QTest::newRow("no object") << QByteArray("<html>busy</html>");
-        QTest::newRow("broken object") << QByteArray("{\"data\":{\"item\":[");
-        QTest::newRow("no data") << QByteArray("{\"ec\":0}");
-        QTest::newRow("data without item") << QByteArray("{\"data\":{\"items\":[]}}");
+        QTest::addColumn<QString>("Why");
+        QTest::newRow("empty page") << QByteArray() << QStringLiteral("服务器的回答是空的");
+        QTest::newRow("blank page") << QByteArray(" \r\n") << QStringLiteral("服务器的回答是空的");
+        QTest::newRow("no object") << QByteArray("<html>busy</html>") << QStringLiteral("服务器的回答不是预期的 JSON 数据");
+        QTest::newRow("broken object") << QByteArray("{\"data\":{\"item\":[") << QStringLiteral("服务器的回答不是预期的 JSON 数据");
+        QTest::newRow("no data") << QByteArray("{\"ec\":0}") << QStringLiteral("服务器的回答中没有数据（data）");
+        QTest::newRow("error code") << QByteArray("{\"ec\":1}") << QStringLiteral("服务器返回错误码 1，没有数据");
+        QTest::newRow("error code as text") << QByteArray("{\"ec\":\"4\"}") << QStringLiteral("服务器返回错误码 4，没有数据");
+        QTest::newRow("data without item") << QByteArray("{\"data\":{\"items\":[]}}") << QStringLiteral("服务器的回答中没有列表（item）");
+        QTest::newRow("error code beside an empty data")
+                << QByteArray("{\"ec\":1,\"data\":{}}") << QStringLiteral("服务器返回错误码 1，没有数据");
     }
 
-    void answersWithoutTheirPartsEndSilently()
+    void answersWithoutTheirPartsFail()
     {
         QFETCH(QByteArray, Page);
+        QFETCH(QString, Why);
         TSignedInForm F;
         F.AddFile(QStringLiteral("x(1)"), QStringLiteral("X"));
         F.Server.SetAnswer(QStringLiteral("123"), Page);
         F.Server.SetCookie("p_skey=zz");
         TEnabledChanges Changes(F.Form.DBGrid1);
         QSignalSpy Resets(F.Form.DBGrid1->model(), &QAbstractItemModel::modelReset);
-        F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        const TFrmMain::TListingOutcome Outcome = F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QVERIFY(Outcome.Failed);
+        QCOMPARE(Outcome.Message, QStringLiteral("未能获取群“ab(c)(123)”的文件列表：%1。\n"
+                                                 "登录可能已经过期，请按“登录账号”重新登录。").arg(Why));
         QCOMPARE(F.FileNames(), QStringList{"X"});
         QCOMPARE(Changes.Count, 0);
         QCOMPARE(Resets.size(), 0);
@@ -356,13 +404,27 @@ private Q_SLOTS:
         QVERIFY(F.Form.COOKIE.join(QLatin1Char(';')).contains(QStringLiteral("p_skey=zz")));
     }
 
-    void aFailedExchangeEndsSilently()
+    // A well-formed answer with an empty list is no failure and has nothing to tell.
+    void anEmptyListIsNoFailure()
+    {
+        TSignedInForm F;
+        F.Server.SetAnswer(QStringLiteral("123"), "{\"ec\":0,\"data\":{\"item\":[]}}");
+        const TFrmMain::TListingOutcome Outcome = F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QVERIFY(!Outcome.Failed);
+        QCOMPARE(Outcome.Message, QString());
+    }
+
+    void aFailedExchangeFailsWithTheWorkersText()
     {
         TMessageBoxRecorder Messages;
         TFrmMain Form(QStringLiteral("127.0.0.1:%1").arg(LocalHttpServer::ClosedPort()));
         Form.COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=@abc")};
         TEnabledChanges Changes(Form.DBGrid1);
-        Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        const TFrmMain::TListingOutcome Outcome = Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QVERIFY(Outcome.Failed);
+        QVERIFY2(Outcome.Message.startsWith(QStringLiteral("未能获取群“ab(c)(123)”的文件列表：网络请求失败（")),
+                 qPrintable(Outcome.Message));
+        QVERIFY2(!Outcome.Message.contains(QStringLiteral("登录账号")), qPrintable(Outcome.Message));
         QCOMPARE(Form.MemTable1.RecordCount(), 0);
         QCOMPARE(Changes.Count, 0);
         QVERIFY(Messages.Requests.isEmpty());

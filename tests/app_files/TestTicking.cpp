@@ -3,8 +3,10 @@
 #include "tests/app_files/FileListFixture.h"
 
 #include "app/uApplication.h"
+#include "tests/support/ListingFailures.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -12,6 +14,23 @@
 namespace {
 
 const QString RunDone = QStringLiteral("“勾选/取消”操作已经成功完成！");
+const QString SignInAgain = QStringLiteral("\n登录可能已经过期，请按“登录账号”重新登录。");
+const QString RunUnticked = QStringLiteral("\n\n未能列出文件的群没有勾选。");
+
+// The message for the file list of group Qun that did not come.
+QString FileListFailed(const QString &Qun, const TListingFailure &Failure)
+{
+    return QStringLiteral("未能获取群“%1”的文件列表：%2。").arg(Qun, Failure.Why)
+            + (Failure.SignInHint ? SignInAgain : QString());
+}
+
+void AddFailures()
+{
+    QTest::addColumn<int>("Failure");
+    const QList<TListingFailure> Failures = ListingFailures();
+    for (int I = 0; I < Failures.size(); ++I)
+        QTest::newRow(Failures[I].Name) << I;
+}
 
 // The three groups most cases use and the answers for them.
 void AddThreeGroups(TSignedInForm &F)
@@ -22,6 +41,13 @@ void AddThreeGroups(TSignedInForm &F)
     F.Server.SetAnswer(QStringLiteral("1"), NamedAnswer({"ab-1", "ab-2"}));
     F.Server.SetAnswer(QStringLiteral("5"), NamedAnswer({"cd-1"}));
     F.Server.SetAnswer(QStringLiteral("7"), NamedAnswer({"ef-1"}));
+}
+
+// The three groups, the file list of the middle one ("cd", 5) answered by Failed.
+void AddThreeGroupsTheMiddleFailing(TSignedInForm &F, const TListingFailure &Failed)
+{
+    AddThreeGroups(F);
+    F.Server.SetReply(QStringLiteral("5"), Failed.Reply);
 }
 
 void CheckMenusAtRest(TSignedInForm &F)
@@ -277,17 +303,17 @@ private Q_SLOTS:
 
         QSignalSpy Resets(F.Form.DBGrid1->model(), &QAbstractItemModel::modelReset);
         bool Running = false;
-        F.Messages.OnBox = [&](const TMessageBoxRequest &Box) {
-            if (Box.Text == RunDone)
-                Running = !F.Form.pmiN1->isVisible() && !F.Form.DBGrid2->isEnabled();
+        F.Messages.OnBox = [&](const TMessageBoxRequest &) {
+            Running = !F.Form.pmiN1->isVisible() && !F.Form.DBGrid2->isEnabled();
         };
         F.Form.pmiN1->trigger();
         QCOMPARE(F.Server.AskedGroups(), QStringList({"12", "7"}));
         QCOMPARE(F.Ticks(), QStringList({"False", "True", "False", "True"}));
         QCOMPARE(F.FileNames(), QStringList({"ef-1", "ab12-1", "zz"}));
-        QCOMPARE(F.Messages.Texts(TMessageBoxKind::Plain), QStringList{"'big' is not a valid integer value"});
-        QCOMPARE(F.Messages.Texts(TMessageBoxKind::Hint), QStringList{RunDone});
-        QCOMPARE(F.Messages.Requests.last().Caption, QStringLiteral("提示"));
+        // The left-out item is told once, at the end, in place of the closing message.
+        QCOMPARE(F.Messages.Requests.size(), 1);
+        QCOMPARE(F.Messages.Texts(TMessageBoxKind::Plain),
+                 QStringList{QStringLiteral("群“ab(12)”的文件列表中有 1 项无法列出，已跳过：\n“bad”：文件大小“big”不是整数")});
         QVERIFY(Running);
         QCOMPARE(Resets.size(), 1);
         QCOMPARE(F.Form.MemTable2.CurrentIndex(), 3);
@@ -530,8 +556,8 @@ private Q_SLOTS:
     }
 
     // An answer whose "data" is not an object: the error reaches the general error report, the
-    // end steps run, a check box or double-click tick is not stored, a run flips no further group
-    // and shows no closing message.
+    // end steps run, the tick is not kept (in a run too), a run flips no further group and shows
+    // no closing message.
     void anErrorEndsTheFlowCleanly_data()
     {
         QTest::addColumn<QString>("Start");
@@ -539,7 +565,7 @@ private Q_SLOTS:
         QTest::newRow("check box") << QStringLiteral("check box") << QStringList({"False", "False", "False"});
         QTest::newRow("double-click") << QStringLiteral("double-click") << QStringList({"False", "False", "False"});
         QTest::newRow("Enter") << QStringLiteral("Enter") << QStringList({"False", "False", "False"});
-        QTest::newRow("multi-toggle") << QStringLiteral("multi-toggle") << QStringList({"True", "False", "False"});
+        QTest::newRow("multi-toggle") << QStringLiteral("multi-toggle") << QStringList({"False", "False", "False"});
     }
 
     void anErrorEndsTheFlowCleanly()
@@ -562,6 +588,137 @@ private Q_SLOTS:
         QVERIFY(F.Messages.Texts(TMessageBoxKind::Hint).isEmpty());
         QCOMPARE(F.Server.AskedGroups(), QStringList{"1"});
         QCOMPARE(F.Ticks(), Ticks);
+        CheckGridsAtRest(F);
+    }
+
+    // A listing that brings no list is told once, naming the group and why; the tick is not
+    // kept, the group's old rows are gone and the other groups' rows stay.
+    void aFailedListingIsToldOnceAndNotTicked_data()
+    {
+        QTest::addColumn<QString>("Way");
+        QTest::addColumn<int>("Failure");
+        const QList<TListingFailure> Failures = ListingFailures();
+        for (const char *Way : {"check box", "double-click"})
+            for (int I = 0; I < Failures.size(); ++I)
+                QTest::addRow("%s, %s", Way, Failures[I].Name) << QString::fromLatin1(Way) << I;
+    }
+
+    void aFailedListingIsToldOnceAndNotTicked()
+    {
+        QFETCH(QString, Way);
+        QFETCH(int, Failure);
+        const TListingFailure Failed = ListingFailures().at(Failure);
+        const TShortRequestTimeOut ShortTimeOut;
+        TSignedInForm F;
+        AddThreeGroupsTheMiddleFailing(F, Failed);
+        F.AddFile(QStringLiteral("cd(5)"), QStringLiteral("cd-old"));
+        F.AddFile(QStringLiteral("ef(7)"), QStringLiteral("ef-1"));
+        F.Show();
+        QStringList TicksWhenTold;
+        F.Messages.OnBox = [&](const TMessageBoxRequest &) { TicksWhenTold = F.Ticks(); };
+        QElapsedTimer Waited;
+        Waited.start();
+        Toggle(F, Way, 1);
+        QVERIFY(Waited.elapsed() < 10000);
+        // The message comes with the tick already gone.
+        QCOMPARE(TicksWhenTold, QStringList({"False", "False", "False"}));
+
+        QCOMPARE(F.Server.AskedGroups(), QStringList{"5"});
+        QCOMPARE(F.Messages.Texts(), QStringList{FileListFailed(QStringLiteral("cd(5)"), Failed)});
+        QCOMPARE(F.Messages.Requests.first().Kind, TMessageBoxKind::Plain);
+        QCOMPARE(F.Ticks(), QStringList({"False", "False", "False"}));
+        QCOMPARE(F.FileNames(), QStringList{"ef-1"});
+        CheckGridsAtRest(F);
+
+        // Ticked again once the group space answers, it lists.
+        F.Server.SetReply(QStringLiteral("5"), ServerReply::Answer(200, "OK", {}, NamedAnswer({"cd-1"})));
+        Toggle(F, Way, 1);
+        QCOMPARE(F.Messages.Requests.size(), 1);
+        QCOMPARE(F.Ticks(), QStringList({"False", "True", "False"}));
+        QCOMPARE(F.FileNames(), QStringList({"cd-1", "ef-1"}));
+    }
+
+    // A run over three groups whose middle one fails goes on with the third, leaves the middle
+    // one unticked and tells it once, at the end, in place of the closing message.
+    void aRunGoesOnPastAFailedGroup_data() { AddFailures(); }
+
+    void aRunGoesOnPastAFailedGroup()
+    {
+        QFETCH(int, Failure);
+        const TListingFailure Failed = ListingFailures().at(Failure);
+        const TShortRequestTimeOut ShortTimeOut;
+        TSignedInForm F;
+        AddThreeGroupsTheMiddleFailing(F, Failed);
+        F.Show();
+        SelectGroups(F, 0, 2);
+        bool Running = false;
+        F.Messages.OnBox = [&](const TMessageBoxRequest &) { Running = !F.Form.pmiN1->isVisible(); };
+        F.Form.pmiN1->trigger();
+
+        QCOMPARE(F.Server.AskedGroups(), QStringList({"1", "5", "7"}));
+        QCOMPARE(F.Ticks(), QStringList({"True", "False", "True"}));
+        QCOMPARE(F.FileNames(), QStringList({"ef-1", "ab-2", "ab-1"}));
+        QCOMPARE(F.Messages.Texts(), QStringList{FileListFailed(QStringLiteral("cd(5)"), Failed) + RunUnticked});
+        QCOMPARE(F.Messages.Requests.first().Kind, TMessageBoxKind::Plain);
+        QVERIFY(Running);
+        CheckTicksMatchRows(F);
+        CheckGridsAtRest(F);
+    }
+
+    // Closing the window ends the program: a listing whose answer comes after it tells nothing,
+    // in a single tick or in a run.
+    void closingTheWindowDuringAListingTellsNothing_data()
+    {
+        QTest::addColumn<QString>("Way");
+        QTest::newRow("check box") << QStringLiteral("check box");
+        QTest::newRow("run") << QStringLiteral("run");
+    }
+
+    void closingTheWindowDuringAListingTellsNothing()
+    {
+        QFETCH(QString, Way);
+        TSignedInForm F;
+        AddThreeGroups(F);
+        // The middle group's answer, an error, comes half a second late.
+        ServerReply Late;
+        Late.Pause(std::chrono::milliseconds(500))
+                .Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"ec\":1}");
+        F.Server.SetReply(QStringLiteral("5"), Late);
+        F.Show();
+        F.WhenRequested(Way == QLatin1String("run") ? 2 : 1, [&] { F.Form.close(); });
+        if (Way == QLatin1String("run")) {
+            SelectGroups(F, 0, 2);
+            F.Form.pmiN1->trigger();
+        } else {
+            Toggle(F, Way, 1);
+        }
+        QVERIFY(!F.Form.isVisible());
+        QCOMPARE(F.Server.AskedGroups().last(), QStringLiteral("5"));
+        QCOMPARE(F.Messages.Texts(), QStringList());
+    }
+
+    // Two failures and a listing with a bad item in one run: one message, in the run's order.
+    void aRunTellsEveryProblemInOneMessage()
+    {
+        const TShortRequestTimeOut ShortTimeOut;
+        TSignedInForm F;
+        AddThreeGroups(F);
+        const QList<TListingFailure> Failures = ListingFailures();
+        F.Server.SetReply(QStringLiteral("1"), Failures.at(0).Reply);
+        TItem Bad = TItem::Named("bad");
+        Bad.WithoutUploadUin = true;
+        F.Server.SetAnswer(QStringLiteral("5"), Answer({TItem::Named("cd-1"), Bad}));
+        F.Server.SetReply(QStringLiteral("7"), Failures.at(3).Reply);
+        F.Show();
+        SelectGroups(F, 0, 2);
+        F.Form.pmiN1->trigger();
+
+        QCOMPARE(F.Ticks(), QStringList({"False", "True", "False"}));
+        QCOMPARE(F.FileNames(), QStringList{"cd-1"});
+        QCOMPARE(F.Messages.Texts(),
+                 QStringList{FileListFailed(QStringLiteral("ab(1)"), Failures.at(0)) + QStringLiteral("\n\n")
+                             + QStringLiteral("群“cd(5)”的文件列表中有 1 项无法列出，已跳过：\n“bad”：没有上传者号码（uploaduin）\n\n")
+                             + FileListFailed(QStringLiteral("ef(7)"), Failures.at(3)) + RunUnticked});
         CheckGridsAtRest(F);
     }
 };

@@ -8,8 +8,11 @@
 #include "search/TDBGridSearchPanelControl.h"
 #include "search/TNavFindEdit.h"
 #include "tests/app_signin/TestPages.h"
+#include "tests/support/ListingFailures.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ServerGate.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -47,6 +50,15 @@ QString ErrorOf(const std::function<void()> &Action)
     return QString();
 }
 
+// Every way a listing fails, and an answer that has data but no group list.
+QList<TListingFailure> GroupListFailures()
+{
+    QList<TListingFailure> Failures = ListingFailures();
+    Failures.append({"no group list", ServerReply::Answer(200, "OK", {}, R"({"ec":0,"data":{"other":[]}})"),
+                     QStringLiteral("服务器的回答中没有列表（group）"), true});
+    return Failures;
+}
+
 } // namespace
 
 class TestGroupList : public QObject
@@ -59,12 +71,26 @@ private:
     struct TFixture
     {
         TTestSite Site;
+        // When set, answers every request in place of the site.
+        std::unique_ptr<LocalHttpServer> Replier;
+        TMessageBoxRecorder Boxes;
         std::unique_ptr<TFrmMain> Form;
 
         explicit TFixture(const QByteArray &Answer)
         {
             Site.Set(GroupListPath, Answer);
-            Form = std::make_unique<TFrmMain>(Site.Host());
+            Init(Site.Host());
+        }
+
+        explicit TFixture(const ServerReply &Reply)
+            : Replier(std::make_unique<LocalHttpServer>([Reply](const RecordedRequest &, int) { return Reply; }))
+        {
+            Init(QStringLiteral("127.0.0.1:%1").arg(Replier->Port()));
+        }
+
+        void Init(const QString &Host)
+        {
+            Form = std::make_unique<TFrmMain>(Host);
             Form->APP_QQ = QStringLiteral("10001");
             Form->APP_GTK = QStringLiteral("5381");
             Form->COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=abc")};
@@ -126,12 +152,6 @@ private Q_SLOTS:
                            "3000000000|Big|false|Big(3000000000)"}
             << QString() << true;
 
-        // Answers without a group list leave the table, the keyword and the filter alone.
-        QTest::newRow("no JSON") << QByteArray("<html>please sign in</html>") << Kept << QString() << false;
-        QTest::newRow("empty answer") << QByteArray() << Kept << QString() << false;
-        QTest::newRow("no data") << QByteArray(R"({"ec":1})") << Kept << QString() << false;
-        QTest::newRow("no group") << QByteArray(R"({"data":{"other":[]}})") << Kept << QString() << false;
-
         // Shapes that do not fit end the load before the table is touched ...
         QTest::newRow("data an array")
             << QByteArray(R"({"data":[1]})") << Kept << QStringLiteral("Group list: \"data\" is an array, not an object") << false;
@@ -178,6 +198,7 @@ private Q_SLOTS:
         QVERIFY(F.ShowWithKeyword());
 
         QCOMPARE(ErrorOf([&] { F.Load(); }), Error);
+        QVERIFY(F.Boxes.Requests.isEmpty());
         QCOMPARE(F.Site.RequestsFor(GroupListPath).size(), 1);
         QCOMPARE(GroupRows(F.Form->MemTable2), Rows);
         TDBGridSearchPanel *Panel = F.Form->DBGrid2->SearchPanel();
@@ -188,6 +209,81 @@ private Q_SLOTS:
         QCOMPARE(F.Form->DBGrid2->hasFocus(), Error.isEmpty());
         // What the grid shows follows the table.
         QCOMPARE(F.Form->DBGrid2->model()->rowCount(), Rows.size());
+    }
+
+    // A group list that does not come is told once, with why, and leaves the table, its ticks,
+    // the keyword and the filter as they were; the group grid still takes the focus.
+    void aListThatDidNotComeIsToldOnce_data()
+    {
+        QTest::addColumn<int>("Failure");
+        const QList<TListingFailure> Failures = GroupListFailures();
+        for (int I = 0; I < Failures.size(); ++I)
+            QTest::newRow(Failures[I].Name) << I;
+    }
+
+    void aListThatDidNotComeIsToldOnce()
+    {
+        QFETCH(int, Failure);
+        const TListingFailure Failed = GroupListFailures().at(Failure);
+        const TShortRequestTimeOut ShortTimeOut;
+        TFixture F(Failed.Reply);
+        QVERIFY(F.ShowWithKeyword());
+        bool FocusLeftAlone = false;
+        F.Boxes.OnBox = [&](const TMessageBoxRequest &) { FocusLeftAlone = F.Form->DBGrid1->hasFocus(); };
+        QElapsedTimer Waited;
+        Waited.start();
+        QCOMPARE(ErrorOf([&] { F.Load(); }), QString());
+        QVERIFY(Waited.elapsed() < 10000);
+
+        QCOMPARE(F.Boxes.Texts(), QStringList{QStringLiteral("未能获取群列表：%1。").arg(Failed.Why)
+                                              + (Failed.SignInHint ? QStringLiteral("\n登录可能已经过期，请按“登录账号”重新登录。")
+                                                                   : QString())
+                                              + QStringLiteral("\n原来的群列表保持不变。")});
+        QCOMPARE(F.Boxes.Requests.first().Kind, TMessageBoxKind::Plain);
+        QVERIFY(FocusLeftAlone);
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("1001|X|true|X(1001)")});
+        QCOMPARE(F.Form->DBGrid2->SearchPanel()->SearchingText(), QStringLiteral("X"));
+        QVERIFY(F.Form->DBGrid2->hasFocus());
+    }
+
+    // A list that does not come keeps the groups of the same account; the groups of another
+    // account go, so that they are never asked for with this account's cookies.
+    void aListThatDidNotComeForAnotherAccountEmptiesTheTable()
+    {
+        TFixture F(QByteArray(R"({"data":{"group":[{"groupid":7,"groupname":"Mine"}]}})"));
+        F.Load();
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("7|Mine|false|Mine(7)")});
+        F.Site.Set(GroupListPath, R"({"ec":1})");
+        const QString Told = QStringLiteral("未能获取群列表：服务器返回错误码 1，没有数据。\n"
+                                            "登录可能已经过期，请按“登录账号”重新登录。\n");
+
+        F.Load();
+        QCOMPARE(F.Boxes.Texts(), QStringList{Told + QStringLiteral("原来的群列表保持不变。")});
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("7|Mine|false|Mine(7)")});
+
+        F.Form->APP_QQ = QStringLiteral("20002");
+        F.Load();
+        QCOMPARE(F.Boxes.Texts().last(), Told + QStringLiteral("原来的群列表属于另一个账号（10001），已清空。"));
+        QCOMPARE(F.Form->MemTable2.RecordCount(), 0);
+        QCOMPARE(F.Form->DBGrid2->model()->rowCount(), 0);
+
+        // Once emptied, a further failure has nothing of another account left.
+        F.Load();
+        QCOMPARE(F.Boxes.Texts().last(), Told + QStringLiteral("原来的群列表保持不变。"));
+    }
+
+    // The window closed while the list is awaited: the program ends, and nothing is told.
+    void closingTheWindowDuringTheWaitTellsNothing()
+    {
+        ServerReply Late;
+        Late.Pause(std::chrono::milliseconds(500)).Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"ec\":1}");
+        TFixture F(Late);
+        QVERIFY(F.ShowWithKeyword());
+        QTimer::singleShot(100, F.Form.get(), [&F] { F.Form->close(); });
+        F.Load();
+        QVERIFY(!F.Form->isVisible());
+        QVERIFY(F.Boxes.Requests.isEmpty());
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("1001|X|true|X(1001)")});
     }
 
     void requestAddress_data()
@@ -317,10 +413,12 @@ private Q_SLOTS:
             return ServerReply::Answer(200, "OK", {{"Set-Cookie", "skey=new; path=/"}, {"Set-Cookie", "p_skey=x"}},
                                        "no groups");
         });
+        TMessageBoxRecorder Boxes;
         TFrmMain Form(QStringLiteral("127.0.0.1:%1").arg(Server.Port()));
         Form.COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=abc")};
         Form.LoadGroupList();
         QCOMPARE(Form.COOKIE, (QStringList{"uin=o0010001", " skey=new", " p_skey=x"}));
+        QCOMPARE(Boxes.Requests.size(), 1);
     }
 };
 

@@ -9,15 +9,21 @@
 #include "platform/data/TMemRecord.h"
 #include "tests/app_signin/TestPages.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ServerGate.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -47,8 +53,13 @@ private:
         TFrmLogin *Login = nullptr;
 
         explicit TWindows(const TTestSite &Site)
+            : TWindows(Site.Host())
         {
-            Main = std::make_unique<TFrmMain>(Site.Host());
+        }
+
+        explicit TWindows(const QString &Host)
+        {
+            Main = std::make_unique<TFrmMain>(Host);
             Login = new TFrmLogin(*Main, Main.get());
             Main->FrmLogin = Login;
         }
@@ -277,20 +288,26 @@ private Q_SLOTS:
     void groupListAnswersAfterSignIn_data()
     {
         QTest::addColumn<QByteArray>("Answer");
-        QTest::addColumn<QString>("Error"); // the general error report's text, or empty
-        QTest::addColumn<int>("FileRows");  // file rows left afterwards
-        QTest::newRow("shape error") << QByteArray(R"({"data":5})")
+        QTest::addColumn<int>("Kind");     // of the one box shown
+        QTest::addColumn<QString>("Text"); // its text
+        QTest::addColumn<int>("FileRows"); // file rows left afterwards
+        QTest::newRow("shape error") << QByteArray(R"({"data":5})") << int(TMessageBoxKind::Error)
                                      << QStringLiteral("Group list: \"data\" is a number, not an object") << 1;
         QTest::newRow("bad group number")
-            << QByteArray(R"({"data":{"group":[{"groupid":"x","groupname":"A"}]}})")
+            << QByteArray(R"({"data":{"group":[{"groupid":"x","groupname":"A"}]}})") << int(TMessageBoxKind::Error)
             << QStringLiteral("'x' is not a valid integer value") << 1;
-        QTest::newRow("no group list") << QByteArray("<html></html>") << QString() << 0;
+        QTest::newRow("no group list") << QByteArray("<html></html>") << int(TMessageBoxKind::Plain)
+                                       << QStringLiteral("未能获取群列表：服务器的回答不是预期的 JSON 数据。\n"
+                                                         "登录可能已经过期，请按“登录账号”重新登录。\n"
+                                                         "原来的群列表保持不变。")
+                                       << 0;
     }
 
     void groupListAnswersAfterSignIn()
     {
         QFETCH(QByteArray, Answer);
-        QFETCH(QString, Error);
+        QFETCH(int, Kind);
+        QFETCH(QString, Text);
         QFETCH(int, FileRows);
 
         TTestSite Site;
@@ -305,18 +322,126 @@ private Q_SLOTS:
         W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
 
         // An error goes to the general error report and ends the flow before the file table
-        // is emptied; an answer without a group list keeps the group table as it was.
-        if (Error.isEmpty()) {
-            QVERIFY(Boxes.Requests.isEmpty());
+        // is emptied; an answer without a group list is told and keeps the group table as it was.
+        QCOMPARE(Boxes.Requests.size(), 1);
+        QCOMPARE(int(Boxes.Requests.first().Kind), Kind);
+        QCOMPARE(Boxes.Requests.first().Text, Text);
+        if (Kind == int(TMessageBoxKind::Plain)) {
             QCOMPARE(GroupNames(W.Main->MemTable2), QStringList{QStringLiteral("X")});
             QVERIFY(W.Main->MemTable2.RecordAt(0)->Value(2).toBool());
-        } else {
-            QCOMPARE(Boxes.Requests.size(), 1);
-            QCOMPARE(int(Boxes.Requests.first().Kind), int(TMessageBoxKind::Error));
-            QCOMPARE(Boxes.Requests.first().Text, Error);
         }
         QCOMPARE(W.Main->APP_QQ, QStringLiteral("12345"));
         QCOMPARE(W.Main->MemTable1.RecordCount(), FileRows);
+    }
+
+    // A second sign-in through the window while the first one's group list waits: the first
+    // answer comes late with a cookie of its own and must neither bring the first sign-in's
+    // cookies back nor replace the second one's groups. The window's "登录好了" is what tells
+    // the waiting request that the sign-in changed.
+    void aLateGroupListOfAnEarlierSignInIsDropped()
+    {
+        TGate Held;
+        std::atomic<int> Lists{0};
+        LocalHttpServer Server([&](const RecordedRequest &Request, int) {
+            if (Request.Target.startsWith(GroupListPath)) {
+                if (Lists.fetch_add(1) == 0) {
+                    Held.Wait();
+                    return ServerReply::Answer(200, "OK", {{"Set-Cookie", "skey=late"}},
+                                               R"({"data":{"group":[{"groupid":1,"groupname":"First"}]}})");
+                }
+                return ServerReply::Answer(200, "OK", {}, R"({"data":{"group":[{"groupid":2,"groupname":"Second"}]}})");
+            }
+            return ServerReply::Answer(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, SignedInPage());
+        });
+        const auto OpenAtTheEnd = qScopeGuard([&Held] { Held.Open(); });
+        TWindows W(QStringLiteral("127.0.0.1:%1").arg(Server.Port()));
+        QVERIFY(W.WaitLoaded());
+        TMessageBoxRecorder Boxes;
+
+        bool SignedInAgain = false;
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, W.Main.get(), [&] {
+            if (SignedInAgain || !Held.Waiting())
+                return;
+            SignedInAgain = true;
+            W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
+            Held.Open();
+        });
+        Poll.start(2);
+        W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
+
+        QVERIFY(SignedInAgain);
+        QCOMPARE(Lists.load(), 2);
+        QVERIFY(Boxes.Requests.isEmpty());
+        QCOMPARE(W.Main->COOKIE, (QStringList{"uin=o0012345", " skey=@abc", " g_tk=98765"}));
+        QCOMPARE(GroupNames(W.Main->MemTable2), QStringList{QStringLiteral("Second")});
+    }
+
+    // The window closed by the user while the token script still runs: the user's close stands,
+    // nothing is captured and no group list is asked for.
+    void closingTheWindowWhileTheScriptRuns()
+    {
+        TTestSite Site;
+        // A token function that takes its time, as a slow page's does.
+        Site.Set("/", TTestSite::Page("slow", "document.cookie = 'uin=o0012345';"
+                                              "var QWT = { getACSRFToken: function () {"
+                                              " var t = Date.now(); while (Date.now() - t < 1500) {} return 98765; } };"));
+        Site.Set(GroupListPath, R"({"data":{"group":[]}})");
+        TWindows W(Site);
+        QVERIFY(W.WaitLoaded());
+        TMessageBoxRecorder Boxes;
+        W.Main->COOKIE = QStringList{QStringLiteral("old=1")};
+        W.Main->APP_QQ = QStringLiteral("1");
+
+        bool ClosedDuringTheScript = false;
+        W.SignIn([&](TFrmLogin &Login) {
+            QTimer::singleShot(300, &Login, [&Login] { Login.close(); });
+            PressDone(Login);
+            ClosedDuringTheScript = Login.isHidden();
+        });
+        QVERIFY(ClosedDuringTheScript);
+        QVERIFY(W.Login->isHidden());
+        QCOMPARE(W.Login->result(), int(QDialog::Rejected));
+        QVERIFY(Boxes.Requests.isEmpty());
+        QCOMPARE(W.Main->COOKIE, QStringList{QStringLiteral("old=1")});
+        QCOMPARE(W.Main->APP_QQ, QStringLiteral("1"));
+        QVERIFY(Site.RequestsFor(GroupListPath).isEmpty());
+    }
+
+    // The page's renderer dies while the token script's answer is awaited: the wait ends at once
+    // (not at the script's time limit) with "请先登录后再按按钮！", and the window stays open.
+    void aRendererThatDiesEndsTheWaitAtOnce()
+    {
+        TTestSite Site;
+        // The token function would not return for a minute; the renderer is ended meanwhile.
+        Site.Set("/", TTestSite::Page("stuck", "document.cookie = 'uin=o0012345';"
+                                               "var QWT = { getACSRFToken: function () {"
+                                               " var t = Date.now(); while (Date.now() - t < 60000) {} return 98765; } };"));
+        TWindows W(Site);
+        QVERIFY(W.WaitLoaded());
+        TMessageBoxRecorder Boxes;
+        W.Main->COOKIE = QStringList{QStringLiteral("old=1")};
+        QWebEnginePage *Page = W.Login->WebBrowser1->Page();
+        const qint64 Renderer = Page->renderProcessPid();
+        QVERIFY(Renderer > 0);
+        QSignalSpy Terminated(Page, &QWebEnginePage::renderProcessTerminated);
+
+        qint64 Waited = -1;
+        bool OpenAfterTheWait = false;
+        W.SignIn([&](TFrmLogin &Login) {
+            // The test's own renderer, ended by its process id once the script is under way.
+            QTimer::singleShot(500, &Login, [Renderer] { ::kill(pid_t(Renderer), SIGKILL); });
+            QElapsedTimer Timer;
+            Timer.start();
+            PressDone(Login);
+            Waited = Timer.elapsed();
+            OpenAfterTheWait = Login.isVisible();
+        });
+        QCOMPARE(Terminated.size(), 1);
+        QVERIFY2(Waited >= 0 && Waited < 10000, qPrintable(QString::number(Waited)));
+        QVERIFY(OpenAfterTheWait);
+        QCOMPARE(Boxes.Texts(), QStringList{NotSignedIn});
+        QCOMPARE(W.Main->COOKIE, QStringList{QStringLiteral("old=1")});
     }
 
     void reloadRule_data()

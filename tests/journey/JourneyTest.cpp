@@ -170,8 +170,10 @@ private Q_SLOTS:
         const int BigRow = int(Expected.indexOf(QStringLiteral("完整备份.iso")));
         QVERIFY(BigRow >= 0);
         QCOMPARE(Main.DBGrid1->model()->index(BigRow, 2).data().toString(), QStringLiteral("3 GB"));
-        // The one file listed without its uploader is reported and left out.
+        // The one file listed without its uploader is left out and named in one message.
         QCOMPARE(FMessages.Requests.size(), 1);
+        QVERIFY2(FMessages.Texts().first().contains(QStringLiteral("“无名氏上传.txt”：没有上传者号码（uploaduin）")),
+                 qPrintable(FMessages.Texts().first()));
         FMessages.Requests.clear();
 
         // A keyword narrows the file grid as it is typed. The keyboard goes to the active window,

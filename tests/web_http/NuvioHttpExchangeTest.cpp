@@ -201,6 +201,42 @@ TEST(NuvioHttpExchange, AServerThatNeverAnswersTimesOut)
     EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
 }
 
+// libcurl refuses a header line above its limit of 100 KB with its text for running out of
+// memory; the error names the answer's header instead. A line below the limit is read.
+TEST(NuvioHttpExchange, AHeaderLineAboveTheLimitIsATooLargeHeader)
+{
+    for (const int kilobytes : {90, 101, 300}) {
+        SCOPED_TRACE(kilobytes);
+        const QByteArray line = "X-Big: " + QByteArray(kilobytes * 1024, 'a');
+        LocalHttpServer server([line](const RecordedRequest &, int) {
+            return ServerReply::Raw("HTTP/1.1 200 OK\r\n" + line + "\r\nContent-Length: 2\r\n\r\nok");
+        });
+        TNuvioHTTP http;
+        const THTTPResult result = GetWithCookie(http, server.Url());
+        if (kilobytes < 100) {
+            EXPECT_EQ(result.ErrStr, QString());
+            EXPECT_EQ(result.HTML, QStringLiteral("ok"));
+            continue;
+        }
+        ExpectCaughtFailure(result, http);
+        EXPECT_EQ(result.ErrStr, QStringLiteral("The answer's header is too large: a header line is longer than 100 KB"));
+    }
+}
+
+TEST(NuvioHttpExchange, ALoweredTimeOutEndsASilentExchangeSooner)
+{
+    LocalHttpServer server([](const RecordedRequest &, int) { return ServerReply::Silent(); });
+    TNuvioHTTP http;
+    http.SetTimeout(1000);
+    QElapsedTimer timer;
+    timer.start();
+    const THTTPResult result = GetWithCookie(http, server.Url());
+    EXPECT_GE(timer.elapsed(), 900);
+    EXPECT_LT(timer.elapsed(), 10000);
+    ExpectCaughtFailure(result, http);
+    EXPECT_TRUE(result.ErrStr.contains(QStringLiteral("1000 ms"))) << result.ErrStr.toStdString();
+}
+
 TEST(NuvioHttpExchange, ARefusedConnectionIsAnErrorTextNotAnException)
 {
     TNuvioHTTP http;

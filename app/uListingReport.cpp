@@ -1,0 +1,87 @@
+#include "app/uListingReport.h"
+
+#include "platform/json/TJSONObject.h"
+#include "web/uNuvioHTTP.h"
+
+namespace {
+
+const char *const SignInAgainHint = "登录可能已经过期，请按“登录账号”重新登录。";
+
+// The error code that the group space puts into an answer without data ("ec"); empty when the
+// answer has none or it is 0.
+QString ErrorCode(const TJSONObject &Answer)
+{
+    const TJSONValue *Code = Answer.Get(QStringLiteral("ec"));
+    if (!Code || Code->Value() == QLatin1String("0"))
+        return {};
+    return Code->Value();
+}
+
+// A file name as a line of a message shows it: a very long one is cut, so that the box stays
+// narrower than the screen.
+QString ShownName(const QString &Name)
+{
+    constexpr qsizetype Longest = 60;
+    return Name.size() <= Longest ? Name : Name.left(Longest - 1) + QChar(0x2026);
+}
+
+} // namespace
+
+TListingProblem ExchangeProblem(const THTTPResult &Result)
+{
+    if (!Result.ErrStr.isEmpty())
+        return {QStringLiteral("网络请求失败（%1）").arg(Result.ErrStr), false};
+    if (Result.StatusCode < 200 || Result.StatusCode > 299)
+        return {QStringLiteral("群空间服务出错（HTTP 状态 %1）").arg(Result.StatusCode), false};
+    return {};
+}
+
+TListingProblem MissingListProblem(const QString &Page, const TJSONObject *Answer, const QString &ListName)
+{
+    QString Why;
+    if (Page.trimmed().isEmpty())
+        Why = QStringLiteral("服务器的回答是空的");
+    else if (!Answer)
+        Why = QStringLiteral("服务器的回答不是预期的 JSON 数据");
+    else if (const QString Code = ErrorCode(*Answer); !Code.isEmpty())
+        Why = QStringLiteral("服务器返回错误码 %1，没有数据").arg(Code);
+    else if (!Answer->Get(QStringLiteral("data")))
+        Why = QStringLiteral("服务器的回答中没有数据（data）");
+    else
+        Why = QStringLiteral("服务器的回答中没有列表（%1）").arg(ListName);
+    return {Why, true};
+}
+
+QString ListingFailureText(const QString &What, const TListingProblem &Problem)
+{
+    QString Text = QStringLiteral("未能获取%1：%2。").arg(What, Problem.Why);
+    if (Problem.MaySignInAgain)
+        Text += QLatin1Char('\n') + QString::fromUtf8(SignInAgainHint);
+    return Text;
+}
+
+QString FileListName(const QString &Qun)
+{
+    return QStringLiteral("群“%1”的文件列表").arg(Qun);
+}
+
+void TSkippedItems::Add(int Position, const QString &FileName, const QString &Reason)
+{
+    ++FCount;
+    if (FNamed.size() < NamedLimit)
+        FNamed.append({Position, FileName, Reason});
+}
+
+QString TSkippedItems::Text(const QString &Qun) const
+{
+    QString Text = QStringLiteral("%1中有 %2 项无法列出，已跳过：").arg(FileListName(Qun)).arg(FCount);
+    for (const TEntry &Entry : FNamed) {
+        Text += QLatin1Char('\n');
+        Text += Entry.FileName.isEmpty() ? QStringLiteral("第 %1 项").arg(Entry.Position + 1)
+                                         : QStringLiteral("“%1”").arg(ShownName(Entry.FileName));
+        Text += QStringLiteral("：") + Entry.Reason;
+    }
+    if (FCount > FNamed.size())
+        Text += QStringLiteral("\n……另有 %1 项。").arg(FCount - FNamed.size());
+    return Text;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct THTTPResult;
+class TJSONObject;
+
+// What the user is told when a listing of the group space (the group list, or one group's
+// files) brings nothing, or brings a list with items that could not be listed. No widgets:
+// the main window shows the texts.
+
+// Why a listing brought no list, and whether signing in again may help.
+struct TListingProblem
+{
+    QString Why;               // empty: no problem
+    bool MaySignInAgain = false;
+
+    bool IsNull() const { return Why.isEmpty(); }
+};
+
+// The problem of an exchange that failed, or of an answer whose HTTP status says that the
+// service failed (anything but 2xx, whatever the body holds); null when the exchange was
+// answered with a 2xx status.
+TListingProblem ExchangeProblem(const THTTPResult &Result);
+
+// Why an answered page holds no list: Page is its text, Answer the JSON object found in it (or
+// null), ListName the member that should have held the list ("group", "item"). An answer without
+// the list is what the group space gives a request whose sign-in has expired, so the user is
+// pointed to "登录账号".
+TListingProblem MissingListProblem(const QString &Page, const TJSONObject *Answer, const QString &ListName);
+
+// The one message for a listing that brought no list: What names what was asked for ("群列表",
+// "群“name(number)”的文件列表").
+QString ListingFailureText(const QString &What, const TListingProblem &Problem);
+
+// What names the file list of the group with the given Qun text in a message.
+QString FileListName(const QString &Qun);
+
+// The items of one listing that were left out, and why: gathered while the good items go in,
+// told in one message once the listing is done.
+class TSkippedItems
+{
+public:
+    // How many items the message names one by one; the rest are only counted.
+    static constexpr int NamedLimit = 10;
+
+    // Position: the item's place in the answer, from 0; FileName: its name, empty when it has
+    // none; Reason: why it was left out.
+    void Add(int Position, const QString &FileName, const QString &Reason);
+
+    int Count() const { return FCount; }
+    bool IsEmpty() const { return FCount == 0; }
+    // The message for the file list of the group Qun: how many were left out, then one line for
+    // each of the first NamedLimit, and how many more there were.
+    QString Text(const QString &Qun) const;
+
+private:
+    struct TEntry
+    {
+        int Position;
+        QString FileName;
+        QString Reason;
+    };
+    QList<TEntry> FNamed;
+    int FCount = 0;
+};
