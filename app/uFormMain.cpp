@@ -458,9 +458,17 @@ void TFrmMain::DownloadFiles()
     if (DBGrid1->SelectedRows().Count() >= 2
         && !ConfirmHint(this, QStringLiteral("多文件下载时，所有已存在文件都会被覆盖！\r\n继续下载请按“确定”")))
         return;
-    // The name the current row's file is stored under, so that the dialog's folder and its
-    // overwrite prompt concern that file (a name with "/" or ".." would lead elsewhere).
-    dlgSave1->selectFile(SafeDownloadFileName(MemTable1.FieldByName(QStringLiteral("FileName"))->AsString()));
+    // The rows as they are selected now (or the current row). "清空" and the sign-in stay usable
+    // during the waits and may empty the file table; a row that is gone is passed over.
+    const QList<TBookmark> Rows = FileCommandRows();
+    // The name the file is stored under, so that the dialog's folder and its overwrite prompt
+    // concern that file (a name with "/" or ".." would lead elsewhere). A single row is stored
+    // under the name the dialog gives back, so the name proposed is that row's own, even when
+    // the one selected row is not the current one; for several rows, the current row's.
+    const TField *FileName = MemTable1.FieldByName(QStringLiteral("FileName"));
+    const TMemRecord *Proposed = Rows.size() == 1 ? MemTable1.RecordOf(Rows.first()) : nullptr;
+    dlgSave1->selectFile(SafeDownloadFileName(Proposed ? FileName->DisplayTextOf(Proposed)
+                                                       : FileName->AsString()));
     if (!ExecSaveDialog())
         return;
     const QFileInfo Chosen(dlgSave1->selectedFiles().value(0));
@@ -468,9 +476,6 @@ void TFrmMain::DownloadFiles()
     // Files not stored, "name: reason"; and what made the folder unusable, which ends the run.
     QStringList Failures;
     QString FolderFailure;
-    // The rows as they are selected now (or the current row). "清空" and the sign-in stay usable
-    // during the waits and may empty the file table; a row that is gone is passed over.
-    const QList<TBookmark> Rows = FileCommandRows();
     // A window closed during the run has nobody left to read its closing message.
     const bool ShownAtStart = isVisible();
 

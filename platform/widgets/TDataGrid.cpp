@@ -898,12 +898,13 @@ void TDataGrid::mousePressEvent(QMouseEvent *Event)
 void TDataGrid::RowRightClicked(int Row)
 {
     // The popup menu that follows acts on what the user sees highlighted: the row clicked becomes
-    // the current one, and when nothing is selected it is selected too. A selection that is
-    // there stays as it is, so that a right click never loses the rows the user picked.
+    // the current one. A click on a selected row keeps the selection, so that the rows the user
+    // picked are what the menu acts on; a click on any other row selects that row alone, as file
+    // managers do, for otherwise the menu would act on rows other than the one just clicked.
     if (!DataLinkActive() || Row >= DataSet()->RecordCount())
         return;
     DataSet()->SetCurrentIndex(Row);
-    if (FOptions.testFlag(dgMultiSelect) && FSelection->Rows().Count() == 0) {
+    if (FOptions.testFlag(dgMultiSelect) && !FSelection->Rows().CurrentRowSelected()) {
         FAnchor = DataSet()->GetBookmark();
         SelectRange(DataSet()->CurrentIndex(), DataSet()->CurrentIndex());
     }

@@ -305,6 +305,21 @@ private Q_SLOTS:
         QTRY_VERIFY(S.Form.DBGrid1->hasFocus());
     }
 
+    // One selected row that is not the current one: the dialog proposes the selected row's name
+    // and that row's file is stored under it, never under the current row's name.
+    void oneSelectedRowOtherThanTheCurrentOne()
+    {
+        TScene S;
+        S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt"), QStringLiteral("/104/a"));
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"), QStringLiteral("/104/b"))});
+        S.Form.MemTable1.First();
+        S.Form.pmiD1->trigger();
+        QCOMPARE(S.DialogsShown, 1);
+        QCOMPARE(QFileInfo(S.ProposedName).fileName(), QStringLiteral("b.txt"));
+        QCOMPARE(S.Files(), QStringList{"b.txt"});
+        QCOMPARE(S.FileText(QStringLiteral("b.txt")), QByteArray("content of /ftn/b.txt"));
+    }
+
     void twoRowsWarningAndClosingMessage()
     {
         {

@@ -197,15 +197,24 @@ private Q_SLOTS:
         F.Form.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), Picked);
 
-        // Two rows selected: a right click elsewhere moves the current row, the selection stays
-        // and the copy takes both.
+        // Two rows selected: a right click on one of them moves the current row there, the
+        // selection stays and the copy takes both.
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Cell(Grid, 0, 1));
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, Qt::ControlModifier, Cell(Grid, 1, 1));
-        QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, Cell(Grid, 2, 1));
-        QCOMPARE(F.Form.MemTable1.CurrentIndex(), 2);
+        QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, Cell(Grid, 0, 1));
+        QCOMPARE(F.Form.MemTable1.CurrentIndex(), 0);
         QCOMPARE(Grid->SelectedRows().Count(), 2);
         F.Form.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), F.FileNames().at(0) + QStringLiteral("\r\n") + F.FileNames().at(1));
+
+        // A right click on a row outside the selection: that row alone is what the menu acts on,
+        // not the rows highlighted before it.
+        QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, Cell(Grid, 2, 1));
+        QCOMPARE(F.Form.MemTable1.CurrentIndex(), 2);
+        QCOMPARE(Grid->SelectedRows().Count(), 1);
+        QVERIFY(Grid->SelectedRows().CurrentRowSelected());
+        F.Form.pmiC2->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), F.FileNames().at(2));
 
         // The group grid the same way: its command then flips the group clicked.
         F.AddGroup(2, QStringLiteral("H"));
