@@ -27,13 +27,20 @@ function(tolvane_add_gtest name)
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")
   endif()
-  tolvane_test_environment(${name} environment)
-  # The discovered tests take their properties through a generated script: the list separators
-  # of the environment must reach it escaped.
-  string(REPLACE ";" "\\;" environment "${environment}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120 ${labels})
+    PROPERTIES TIMEOUT 120 ${labels})
+  # The discovered tests take the properties above through a generated script that splits
+  # every list apart, so a list-valued environment there would break the properties after it
+  # (the labels among them). A script of our own, which CTest reads after the discovery's, gives
+  # them the environment by the list of names the discovery leaves behind.
+  tolvane_test_environment(${name} environment)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${script}"
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # tolvane_add_qtest(<name> SOURCES ... LIBS ...)

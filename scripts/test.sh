@@ -8,4 +8,5 @@ bash scripts/setup.sh
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${TOLVANE_BUILD_TYPE:-RelWithDebInfo}" "$@"
 cmake --build "$build_dir" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ${TOLVANE_CTEST_ARGS:-}
+# A filter or a broken registration that leaves nothing to run is a failure, not a pass.
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)" ${TOLVANE_CTEST_ARGS:-}
