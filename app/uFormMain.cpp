@@ -1031,11 +1031,14 @@ TFrmMain::TListingOutcome TFrmMain::ListGroupFiles(const QString &Qun, const QSt
     TSkippedItems Skipped;
     {
         MemTable1.First();
+        // A run over several groups keeps the grid disabled until its last group is listed: the
+        // grid is given back as it was found, not handed to the user in the middle of the run.
+        const bool FileGridWasEnabled = DBGrid1->isEnabled();
         DBGrid1->setEnabled(false);
         DBGrid1->BeginLayout();
-        const auto EndSteps = qScopeGuard([this] {
+        const auto EndSteps = qScopeGuard([this, FileGridWasEnabled] {
             DBGrid1->EndLayout();
-            DBGrid1->setEnabled(true);
+            DBGrid1->setEnabled(FileGridWasEnabled);
         });
         for (int I = 0; I < Items.Count(); ++I) {
             const TJSONObject &File = Items.Item(I).AsObject();

@@ -721,6 +721,32 @@ private Q_SLOTS:
                              + FileListFailed(QStringLiteral("ef(7)"), Failures.at(3)) + RunUnticked});
         CheckGridsAtRest(F);
     }
+
+    // A run keeps the file grid disabled (and its layout held) until its last group is listed:
+    // the rows of its first groups do not hand the grid back to the user while later ones wait.
+    void aRunKeepsTheFileGridDisabledToItsEnd()
+    {
+        TSignedInForm F;
+        AddThreeGroups(F);
+        // The later groups answer after a pause, during which the grid is looked at.
+        for (const auto &[Id, Name] : {std::pair{"5", "cd-1"}, std::pair{"7", "ef-1"}}) {
+            ServerReply Slow;
+            Slow.Pause(std::chrono::milliseconds(300));
+            const ServerReply Whole = ServerReply::Answer(200, "OK", {}, NamedAnswer({Name}));
+            for (const ServerReply::Step &Step : Whole.Steps())
+                Slow.Send(Step.Bytes);
+            F.Server.SetReply(QString::fromLatin1(Id), Slow);
+        }
+        F.Show();
+        SelectGroups(F, 0, 2);
+        QList<bool> Enabled;
+        for (int Count : {2, 3})
+            F.WhenRequested(Count, [&] { Enabled.append(F.Form.DBGrid1->isEnabled()); });
+        F.Form.pmiN1->trigger();
+        QCOMPARE(Enabled, QList<bool>({false, false}));
+        QCOMPARE(F.FileNames(), QStringList({"ef-1", "cd-1", "ab-2", "ab-1"}));
+        CheckGridsAtRest(F);
+    }
 };
 
 int main(int argc, char *argv[])
