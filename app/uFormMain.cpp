@@ -700,6 +700,8 @@ void TFrmMain::BtnLoginClick()
     if (!Self)
         return;
     ClearFileList();
+    // A group list that did not come keeps its groups: with their files gone, none stays ticked.
+    UntickGroups();
 }
 
 void TFrmMain::LoadGroupList()
@@ -989,9 +991,12 @@ TFrmMain::TListingOutcome TFrmMain::LoadGroupFiles(const QString &Qun, const QSt
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
                                           Result);
 
+    // A sign-in made meanwhile emptied the file table and may have kept this group (its group
+    // list did not come): the listing counts as failed, untold, so that no tick stays without files.
+    if (!SameSignIn)
+        return {true, QString()};
     // Nor is anything left to list or tell once the window was closed during the wait.
-    if (!SameSignIn || FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group))
-        || (Shown && !isVisible()))
+    if (FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group)) || (Shown && !isVisible()))
         return {};
     if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
         return {true, ListingFailureText(FileListName(Qun), Problem)};
@@ -1270,21 +1275,25 @@ void TFrmMain::BtnClearClick()
     TxtKeyword->setText(QString());
     MemTable1.EmptyTable();
     ClearKeyword(DBGrid1);
+    UntickGroups();
+    DBGrid2->SelectedRows().Clear();
+}
+
+void TFrmMain::UntickGroups()
+{
+    // The keyword goes first, so that no row it hides keeps its tick.
     ClearKeyword(DBGrid2);
     TField *C = MemTable2.FieldByName(QStringLiteral("C"));
-    {
-        DBGrid2->BeginLayout();
-        const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
-        MemTable2.First();
-        while (!MemTable2.Eof()) {
-            MemTable2.Edit();
-            C->SetAsBoolean(false);
-            MemTable2.Post();
-            MemTable2.Next();
-        }
-        MemTable2.First();
+    DBGrid2->BeginLayout();
+    const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
+    MemTable2.First();
+    while (!MemTable2.Eof()) {
+        MemTable2.Edit();
+        C->SetAsBoolean(false);
+        MemTable2.Post();
+        MemTable2.Next();
     }
-    DBGrid2->SelectedRows().Clear();
+    MemTable2.First();
 }
 
 // ---- File grid display and copy

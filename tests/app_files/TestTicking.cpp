@@ -747,6 +747,31 @@ private Q_SLOTS:
         QCOMPARE(F.FileNames(), QStringList({"ef-1", "cd-1", "ab-2", "ab-1"}));
         CheckGridsAtRest(F);
     }
+
+    // A sign-in made while a tick's listing waits empties the file table; when its group list
+    // did not come the group stays, and must not be left ticked without files.
+    void aSignInDuringTheListingLeavesTheGroupUnticked_data() { AddWays(); }
+
+    void aSignInDuringTheListingLeavesTheGroupUnticked()
+    {
+        QFETCH(QString, Way);
+        TSignedInForm F;
+        AddThreeGroups(F);
+        F.Show();
+        F.Server.Close();
+        F.WhenRequested(1, [&] {
+            // What "登录好了" and a group list that did not come leave behind.
+            ++F.Form.FSignIns;
+            F.Form.ClearFileList();
+            F.Form.UntickGroups();
+            F.Server.Open();
+        });
+        Toggle(F, Way, 0);
+        QCOMPARE(F.Ticks(), QStringList({"False", "False", "False"}));
+        QCOMPARE(F.FileNames(), QStringList());
+        QVERIFY(F.Messages.Requests.isEmpty());
+        CheckGridsAtRest(F);
+    }
 };
 
 int main(int argc, char *argv[])
