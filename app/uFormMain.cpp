@@ -1188,6 +1188,8 @@ void TFrmMain::pmiN1Click()
     // What the run's listings had to tell, and how many of them brought no list.
     QStringList Problems;
     int Failed = 0;
+    // A window closed during the run ends the program: nobody is left to read its message.
+    const bool Shown = isVisible();
     const auto RunEndSteps = qScopeGuard([this] {
         DBGrid2->setEnabled(true);
         DBGrid1->SetFocus();
@@ -1250,6 +1252,8 @@ void TFrmMain::pmiN1Click()
                 Problems.append(Outcome.Message);
         }
     }
+    if (Shown && !isVisible())
+        return;
     if (!Problems.isEmpty()) {
         QString Text = Problems.join(QStringLiteral("\n\n"));
         if (Failed > 0)

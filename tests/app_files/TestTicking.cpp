@@ -672,6 +672,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Way");
         QTest::newRow("check box") << QStringLiteral("check box");
         QTest::newRow("run") << QStringLiteral("run");
+        // The first group's failure is not told either once the window has gone.
+        QTest::newRow("run after a failed group") << QStringLiteral("run after a failed group");
     }
 
     void closingTheWindowDuringAListingTellsNothing()
@@ -684,9 +686,12 @@ private Q_SLOTS:
         Late.Pause(std::chrono::milliseconds(500))
                 .Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"ec\":1}");
         F.Server.SetReply(QStringLiteral("5"), Late);
+        const bool Run = Way.startsWith(QLatin1String("run"));
+        if (Way == QLatin1String("run after a failed group"))
+            F.Server.SetReply(QStringLiteral("1"), ServerReply::Answer(200, "OK", {}, "{\"ec\":1}"));
         F.Show();
-        F.WhenRequested(Way == QLatin1String("run") ? 2 : 1, [&] { F.Form.close(); });
-        if (Way == QLatin1String("run")) {
+        F.WhenRequested(Run ? 2 : 1, [&] { F.Form.close(); });
+        if (Run) {
             SelectGroups(F, 0, 2);
             F.Form.pmiN1->trigger();
         } else {
