@@ -825,7 +825,7 @@ QString IntegerReason(const char *Name, const QString &Text)
 {
     static const QRegularExpression Digits(QStringLiteral("^[+-]?[0-9]+$"));
     return (Digits.match(Text).hasMatch() ? QStringLiteral("%1“%2”超出范围") : QStringLiteral("%1“%2”不是整数"))
-            .arg(MemberLabel(Name), Text);
+            .arg(MemberLabel(Name), ShownText(Text));
 }
 
 // The item's name for a message, as the file grid would show it; empty when it has none.
