@@ -520,7 +520,7 @@ void TFrmMain::DownloadFiles()
             if (Outcome.Kind == TPassOutcome::Stored)
                 Names.Keep(StoreAs);
             else if (Outcome.Kind == TPassOutcome::Failed)
-                Failures.append(FileName + QStringLiteral("：") + Outcome.Reason);
+                Failures.append(ShownText(FileName) + QStringLiteral("：") + Outcome.Reason);
             else if (Outcome.Kind == TPassOutcome::FolderFailed) {
                 FolderFailure = QStringLiteral("无法在文件夹“%1”中保存文件：").arg(Folder) + Outcome.Reason;
                 break;
