@@ -1246,7 +1246,9 @@ void TFrmMain::pmiN1Click()
             }
             if (Outcome.Failed) {
                 Untick(Group);
-                ++Failed;
+                // One that a sign-in overtook is unticked untold, and is not among the told ones.
+                if (!Outcome.Message.isEmpty())
+                    ++Failed;
             }
             if (!Outcome.Message.isEmpty())
                 Problems.append(Outcome.Message);

@@ -777,6 +777,30 @@ private Q_SLOTS:
         QVERIFY(F.Messages.Requests.isEmpty());
         CheckGridsAtRest(F);
     }
+
+    // In a run, the group whose listing a sign-in overtook is unticked untold: the run's message
+    // names only what went wrong with the others.
+    void aRunPastAListingASignInOvertook()
+    {
+        TSignedInForm F;
+        AddThreeGroups(F);
+        TItem Bad = TItem::Named("bad");
+        Bad.WithoutUploadUin = true;
+        F.Server.SetAnswer(QStringLiteral("5"), Answer({TItem::Named("cd-1"), Bad}));
+        F.Show();
+        SelectGroups(F, 0, 2);
+        F.Server.Close();
+        F.WhenRequested(1, [&] {
+            ++F.Form.FSignIns;
+            F.Server.Open();
+        });
+        F.Form.pmiN1->trigger();
+        QCOMPARE(F.Ticks(), QStringList({"False", "True", "True"}));
+        QCOMPARE(F.FileNames(), QStringList({"ef-1", "cd-1"}));
+        QCOMPARE(F.Messages.Texts(),
+                 QStringList{QStringLiteral("群“cd(5)”的文件列表中有 1 项无法列出，已跳过：\n“bad”：没有上传者号码（uploaduin）")});
+        CheckGridsAtRest(F);
+    }
 };
 
 int main(int argc, char *argv[])
