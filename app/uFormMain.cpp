@@ -520,7 +520,7 @@ void TFrmMain::DownloadFiles()
             if (Outcome.Kind == TPassOutcome::Stored)
                 Names.Keep(StoreAs);
             else if (Outcome.Kind == TPassOutcome::Failed)
-                Failures.append(FileName + QStringLiteral("：") + Outcome.Reason);
+                Failures.append(ShownText(FileName) + QStringLiteral("：") + Outcome.Reason);
             else if (Outcome.Kind == TPassOutcome::FolderFailed) {
                 FolderFailure = QStringLiteral("无法在文件夹“%1”中保存文件：").arg(Folder) + Outcome.Reason;
                 break;
@@ -700,6 +700,8 @@ void TFrmMain::BtnLoginClick()
     if (!Self)
         return;
     ClearFileList();
+    // A group list that did not come keeps its groups: with their files gone, none stays ticked.
+    UntickGroups();
 }
 
 void TFrmMain::LoadGroupList()
@@ -823,7 +825,7 @@ QString IntegerReason(const char *Name, const QString &Text)
 {
     static const QRegularExpression Digits(QStringLiteral("^[+-]?[0-9]+$"));
     return (Digits.match(Text).hasMatch() ? QStringLiteral("%1“%2”超出范围") : QStringLiteral("%1“%2”不是整数"))
-            .arg(MemberLabel(Name), Text);
+            .arg(MemberLabel(Name), ShownText(Text));
 }
 
 // The item's name for a message, as the file grid would show it; empty when it has none.
@@ -989,9 +991,12 @@ TFrmMain::TListingOutcome TFrmMain::LoadGroupFiles(const QString &Qun, const QSt
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
                                           Result);
 
+    // A sign-in made meanwhile emptied the file table and may have kept this group (its group
+    // list did not come): the listing counts as failed, untold, so that no tick stays without files.
+    if (!SameSignIn)
+        return {true, QString()};
     // Nor is anything left to list or tell once the window was closed during the wait.
-    if (!SameSignIn || FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group))
-        || (Shown && !isVisible()))
+    if (FClearCount != Clears || (!Group.IsNull() && !MemTable2.RecordOf(Group)) || (Shown && !isVisible()))
         return {};
     if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
         return {true, ListingFailureText(FileListName(Qun), Problem)};
@@ -1031,11 +1036,14 @@ TFrmMain::TListingOutcome TFrmMain::ListGroupFiles(const QString &Qun, const QSt
     TSkippedItems Skipped;
     {
         MemTable1.First();
+        // A run over several groups keeps the grid disabled until its last group is listed: the
+        // grid is given back as it was found, not handed to the user in the middle of the run.
+        const bool FileGridWasEnabled = DBGrid1->isEnabled();
         DBGrid1->setEnabled(false);
         DBGrid1->BeginLayout();
-        const auto EndSteps = qScopeGuard([this] {
+        const auto EndSteps = qScopeGuard([this, FileGridWasEnabled] {
             DBGrid1->EndLayout();
-            DBGrid1->setEnabled(true);
+            DBGrid1->setEnabled(FileGridWasEnabled);
         });
         for (int I = 0; I < Items.Count(); ++I) {
             const TJSONObject &File = Items.Item(I).AsObject();
@@ -1180,6 +1188,8 @@ void TFrmMain::pmiN1Click()
     // What the run's listings had to tell, and how many of them brought no list.
     QStringList Problems;
     int Failed = 0;
+    // A window closed during the run ends the program: nobody is left to read its message.
+    const bool Shown = isVisible();
     const auto RunEndSteps = qScopeGuard([this] {
         DBGrid2->setEnabled(true);
         DBGrid1->SetFocus();
@@ -1236,12 +1246,16 @@ void TFrmMain::pmiN1Click()
             }
             if (Outcome.Failed) {
                 Untick(Group);
-                ++Failed;
+                // One that a sign-in overtook is unticked untold, and is not among the told ones.
+                if (!Outcome.Message.isEmpty())
+                    ++Failed;
             }
             if (!Outcome.Message.isEmpty())
                 Problems.append(Outcome.Message);
         }
     }
+    if (Shown && !isVisible())
+        return;
     if (!Problems.isEmpty()) {
         QString Text = Problems.join(QStringLiteral("\n\n"));
         if (Failed > 0)
@@ -1267,21 +1281,25 @@ void TFrmMain::BtnClearClick()
     TxtKeyword->setText(QString());
     MemTable1.EmptyTable();
     ClearKeyword(DBGrid1);
+    UntickGroups();
+    DBGrid2->SelectedRows().Clear();
+}
+
+void TFrmMain::UntickGroups()
+{
+    // The keyword goes first, so that no row it hides keeps its tick.
     ClearKeyword(DBGrid2);
     TField *C = MemTable2.FieldByName(QStringLiteral("C"));
-    {
-        DBGrid2->BeginLayout();
-        const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
-        MemTable2.First();
-        while (!MemTable2.Eof()) {
-            MemTable2.Edit();
-            C->SetAsBoolean(false);
-            MemTable2.Post();
-            MemTable2.Next();
-        }
-        MemTable2.First();
+    DBGrid2->BeginLayout();
+    const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
+    MemTable2.First();
+    while (!MemTable2.Eof()) {
+        MemTable2.Edit();
+        C->SetAsBoolean(false);
+        MemTable2.Post();
+        MemTable2.Next();
     }
-    DBGrid2->SelectedRows().Clear();
+    MemTable2.First();
 }
 
 // ---- File grid display and copy

@@ -540,10 +540,11 @@ private Q_SLOTS:
 
     void failedFetchesAreNamedWithTheirReason()
     {
-        // The file host refuses two files of three: the run goes on and names them.
+        // The file host refuses two files of three: the run goes on and names them, a very long
+        // name cut so that the box stays narrower than the screen.
         TScene S;
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt")),
-                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("c.txt"))});
+                  S.AddFile(QStringLiteral("G(1)"), QString(100, QLatin1Char('c')) + QStringLiteral(".txt"))});
         S.FileAnswer = [](const RecordedRequest &Request) {
             if (Request.Target == "/ftn/b.txt")
                 return ServerReply::Answer(200, "OK", {}, "content of " + Request.Target);
@@ -554,8 +555,9 @@ private Q_SLOTS:
         S.Form.pmiD1->trigger();
         QCOMPARE(S.Files(), QStringList{QStringLiteral("b.txt")});
         QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 2 个文件未能下载：\n"
-                                                        "a.txt：服务器拒绝下载（HTTP 302）\n"
-                                                        "c.txt：服务器拒绝下载（HTTP 404）"));
+                                                        "a.txt：服务器拒绝下载（HTTP 302）\n")
+                                                        + QString(59, QLatin1Char('c')) + QChar(0x2026)
+                                                        + QStringLiteral("：服务器拒绝下载（HTTP 404）"));
         VerifyRestored(S);
     }
 

@@ -217,6 +217,13 @@ private Q_SLOTS:
                                            << QStringLiteral("文件大小“ 12”不是整数") << QString();
         QTest::newRow("size fraction") << QByteArray("filesize") << QByteArray("1.5")
                                        << QStringLiteral("文件大小“1.5”不是整数") << QString();
+        // A long value of the server is cut in the message, as a long file name is.
+        QTest::newRow("size as a long text") << QByteArray("filesize") << ('"' + QByteArray(100, 'y') + '"')
+                                             << QStringLiteral("文件大小“%1%2”不是整数").arg(QString(59, QLatin1Char('y')), QChar(0x2026))
+                                             << QString();
+        QTest::newRow("size of 100 digits") << QByteArray("filesize") << QByteArray(100, '9')
+                                            << QStringLiteral("文件大小“%1%2”超出范围").arg(QString(59, QLatin1Char('9')), QChar(0x2026))
+                                            << QString();
         QTest::newRow("createtime empty") << QByteArray("createtime") << QByteArray("\"\"")
                                           << QStringLiteral("上传时间“”不是整数") << QString();
         QTest::newRow("createtime past year 9999") << QByteArray("createtime") << QByteArray("253402300800")

@@ -672,6 +672,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Way");
         QTest::newRow("check box") << QStringLiteral("check box");
         QTest::newRow("run") << QStringLiteral("run");
+        // The first group's failure is not told either once the window has gone.
+        QTest::newRow("run after a failed group") << QStringLiteral("run after a failed group");
     }
 
     void closingTheWindowDuringAListingTellsNothing()
@@ -684,9 +686,12 @@ private Q_SLOTS:
         Late.Pause(std::chrono::milliseconds(500))
                 .Send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"ec\":1}");
         F.Server.SetReply(QStringLiteral("5"), Late);
+        const bool Run = Way.startsWith(QLatin1String("run"));
+        if (Way == QLatin1String("run after a failed group"))
+            F.Server.SetReply(QStringLiteral("1"), ServerReply::Answer(200, "OK", {}, "{\"ec\":1}"));
         F.Show();
-        F.WhenRequested(Way == QLatin1String("run") ? 2 : 1, [&] { F.Form.close(); });
-        if (Way == QLatin1String("run")) {
+        F.WhenRequested(Run ? 2 : 1, [&] { F.Form.close(); });
+        if (Run) {
             SelectGroups(F, 0, 2);
             F.Form.pmiN1->trigger();
         } else {
@@ -719,6 +724,81 @@ private Q_SLOTS:
                  QStringList{FileListFailed(QStringLiteral("ab(1)"), Failures.at(0)) + QStringLiteral("\n\n")
                              + QStringLiteral("群“cd(5)”的文件列表中有 1 项无法列出，已跳过：\n“bad”：没有上传者号码（uploaduin）\n\n")
                              + FileListFailed(QStringLiteral("ef(7)"), Failures.at(3)) + RunUnticked});
+        CheckGridsAtRest(F);
+    }
+
+    // A run keeps the file grid disabled (and its layout held) until its last group is listed:
+    // the rows of its first groups do not hand the grid back to the user while later ones wait.
+    void aRunKeepsTheFileGridDisabledToItsEnd()
+    {
+        TSignedInForm F;
+        AddThreeGroups(F);
+        // The later groups answer after a pause, during which the grid is looked at.
+        for (const auto &[Id, Name] : {std::pair{"5", "cd-1"}, std::pair{"7", "ef-1"}}) {
+            ServerReply Slow;
+            Slow.Pause(std::chrono::milliseconds(300));
+            const ServerReply Whole = ServerReply::Answer(200, "OK", {}, NamedAnswer({Name}));
+            for (const ServerReply::Step &Step : Whole.Steps())
+                Slow.Send(Step.Bytes);
+            F.Server.SetReply(QString::fromLatin1(Id), Slow);
+        }
+        F.Show();
+        SelectGroups(F, 0, 2);
+        QList<bool> Enabled;
+        for (int Count : {2, 3})
+            F.WhenRequested(Count, [&] { Enabled.append(F.Form.DBGrid1->isEnabled()); });
+        F.Form.pmiN1->trigger();
+        QCOMPARE(Enabled, QList<bool>({false, false}));
+        QCOMPARE(F.FileNames(), QStringList({"ef-1", "cd-1", "ab-2", "ab-1"}));
+        CheckGridsAtRest(F);
+    }
+
+    // A sign-in made while a tick's listing waits empties the file table; when its group list
+    // did not come the group stays, and must not be left ticked without files.
+    void aSignInDuringTheListingLeavesTheGroupUnticked_data() { AddWays(); }
+
+    void aSignInDuringTheListingLeavesTheGroupUnticked()
+    {
+        QFETCH(QString, Way);
+        TSignedInForm F;
+        AddThreeGroups(F);
+        F.Show();
+        F.Server.Close();
+        F.WhenRequested(1, [&] {
+            // What "登录好了" and a group list that did not come leave behind.
+            ++F.Form.FSignIns;
+            F.Form.ClearFileList();
+            F.Form.UntickGroups();
+            F.Server.Open();
+        });
+        Toggle(F, Way, 0);
+        QCOMPARE(F.Ticks(), QStringList({"False", "False", "False"}));
+        QCOMPARE(F.FileNames(), QStringList());
+        QVERIFY(F.Messages.Requests.isEmpty());
+        CheckGridsAtRest(F);
+    }
+
+    // In a run, the group whose listing a sign-in overtook is unticked untold: the run's message
+    // names only what went wrong with the others.
+    void aRunPastAListingASignInOvertook()
+    {
+        TSignedInForm F;
+        AddThreeGroups(F);
+        TItem Bad = TItem::Named("bad");
+        Bad.WithoutUploadUin = true;
+        F.Server.SetAnswer(QStringLiteral("5"), Answer({TItem::Named("cd-1"), Bad}));
+        F.Show();
+        SelectGroups(F, 0, 2);
+        F.Server.Close();
+        F.WhenRequested(1, [&] {
+            ++F.Form.FSignIns;
+            F.Server.Open();
+        });
+        F.Form.pmiN1->trigger();
+        QCOMPARE(F.Ticks(), QStringList({"False", "True", "True"}));
+        QCOMPARE(F.FileNames(), QStringList({"ef-1", "cd-1"}));
+        QCOMPARE(F.Messages.Texts(),
+                 QStringList{QStringLiteral("群“cd(5)”的文件列表中有 1 项无法列出，已跳过：\n“bad”：没有上传者号码（uploaduin）")});
         CheckGridsAtRest(F);
     }
 };

@@ -56,6 +56,10 @@ QList<TListingFailure> GroupListFailures()
     QList<TListingFailure> Failures = ListingFailures();
     Failures.append({"no group list", ServerReply::Answer(200, "OK", {}, R"({"ec":0,"data":{"other":[]}})"),
                      QStringLiteral("服务器的回答中没有列表（group）"), true});
+    // An error code is the server's text too: a long one is cut.
+    Failures.append({"long error code", ServerReply::Answer(200, "OK", {}, "{\"ec\":\"" + QByteArray(100, 'e') + "\"}"),
+                     QStringLiteral("服务器返回错误码 %1%2，没有数据").arg(QString(59, QLatin1Char('e')), QChar(0x2026)),
+                     true});
     return Failures;
 }
 

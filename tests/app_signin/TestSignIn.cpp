@@ -7,6 +7,7 @@
 #include "app/uMessageBox.h"
 #include "platform/browser/TEmbeddedWB.h"
 #include "platform/data/TMemRecord.h"
+#include "search/TDBGridSearchPanel.h"
 #include "tests/app_signin/TestPages.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ServerGate.h"
@@ -316,19 +317,26 @@ private Q_SLOTS:
         TWindows W(Site);
         QVERIFY(W.WaitLoaded());
         TMessageBoxRecorder Boxes;
+        W.Main->MemTable2.InsertRecord({1002, QStringLiteral("Y"), true, QStringLiteral("Y(1002)")});
         W.Main->MemTable2.InsertRecord({1001, QStringLiteral("X"), true, QStringLiteral("X(1001)")});
         AddFileRow(*W.Main);
+        // A keyword hides the ticked group Y.
+        W.Main->DBGrid2->SearchPanel()->SetSearchingText(QStringLiteral("X"));
+        W.Main->DBGrid2->ApplySearchFilter(QStringLiteral("X"));
+        QCOMPARE(W.Main->MemTable2.RecordCount(), 1);
 
         W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
 
         // An error goes to the general error report and ends the flow before the file table
-        // is emptied; an answer without a group list is told and keeps the group table as it was.
+        // is emptied; an answer without a group list is told and keeps the groups, which lose
+        // their ticks with their files (hidden ones too): a tick always means listed files.
         QCOMPARE(Boxes.Requests.size(), 1);
         QCOMPARE(int(Boxes.Requests.first().Kind), Kind);
         QCOMPARE(Boxes.Requests.first().Text, Text);
         if (Kind == int(TMessageBoxKind::Plain)) {
-            QCOMPARE(GroupNames(W.Main->MemTable2), QStringList{QStringLiteral("X")});
-            QVERIFY(W.Main->MemTable2.RecordAt(0)->Value(2).toBool());
+            QCOMPARE(GroupNames(W.Main->MemTable2), QStringList({QStringLiteral("X"), QStringLiteral("Y")}));
+            QVERIFY(!W.Main->MemTable2.RecordAt(0)->Value(2).toBool());
+            QVERIFY(!W.Main->MemTable2.RecordAt(1)->Value(2).toBool());
         }
         QCOMPARE(W.Main->APP_QQ, QStringLiteral("12345"));
         QCOMPARE(W.Main->MemTable1.RecordCount(), FileRows);
