@@ -552,7 +552,10 @@ QString TFrmMain::DownloadRunMessage(int StopFlag, qsizetype RowCount, const QSt
     if (!FolderFailure.isEmpty())
         Message = QStringLiteral("下载已中止，") + FolderFailure;
     else if (StopFlag != 0)
-        Message = RowCount >= 2 ? QStringLiteral("下载过程中被用户终止，部分文件已下载！") : QString();
+        // A single file that a stop cut short was not stored, and a run never ends without
+        // saying so when a file did not arrive.
+        Message = RowCount >= 2 ? QStringLiteral("下载过程中被用户终止，部分文件已下载！")
+                                : QStringLiteral("下载过程中被用户终止，文件没有下载！");
     else if (!Failures.isEmpty())
         Message = QStringLiteral("下载结束，有 %1 个文件未能下载：").arg(Failures.size());
     else

@@ -473,12 +473,22 @@ private Q_SLOTS:
         VerifyRestored(S);
     }
 
+    void clearDuringARunStopsIt_data()
+    {
+        QTest::addColumn<bool>("OneRow");
+        QTest::newRow("two rows") << false;
+        QTest::newRow("one row") << true;
+    }
+
     void clearDuringARunStopsIt()
     {
         // "清空" takes the rows away: the fetch in progress stops at once, no further row is
-        // asked for, and the run says that it was stopped.
+        // asked for, and the run says that it was stopped (a single file too: it did not arrive).
+        QFETCH(bool, OneRow);
         TScene S;
-        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
+        const TBookmark First = S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt"));
+        S.Select(OneRow ? QList<TBookmark>{First}
+                        : QList<TBookmark>{First, S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
         S.FileAnswer = [](const RecordedRequest &) {
             return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + QByteArray(50, 'h')).HoldOpen();
         };
@@ -499,7 +509,9 @@ private Q_SLOTS:
         QCOMPARE(S.Form.DBGrid1->Tag(), 100);
         QCOMPARE(S.Requests(true).size(), 1);
         QCOMPARE(S.Files(), QStringList());
-        QCOMPARE(S.Boxes.Texts().last(), Stopped);
+        // Two rows were warned about first.
+        QCOMPARE(S.Boxes.Texts().size(), OneRow ? 1 : 2);
+        QCOMPARE(S.Boxes.Texts().last(), OneRow ? QStringLiteral("下载过程中被用户终止，文件没有下载！") : Stopped);
         QCOMPARE(S.Form.MemTable1.RecordCount(), 0);
         VerifyRestored(S);
     }
