@@ -1049,6 +1049,12 @@ TFrmMain::TListingOutcome TFrmMain::ListGroupFiles(const QString &Qun, const QSt
             DBGrid1->setEnabled(FileGridWasEnabled);
         });
         for (int I = 0; I < Items.Count(); ++I) {
+            // An element that is no object is one more malformed item: raising here would end
+            // the listing with the rows before it in and the tick not kept.
+            if (!Items.Item(I).IsObject()) {
+                Skipped.Add(I, QString(), QStringLiteral("不是文件条目"));
+                continue;
+            }
             const TJSONObject &File = Items.Item(I).AsObject();
             try {
                 const qint64 CreateTime = Integer(File, "createtime", Any64Min, Any64Max);

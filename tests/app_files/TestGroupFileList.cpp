@@ -326,6 +326,37 @@ private Q_SLOTS:
                                 "……另有 20 项。"));
     }
 
+    // An element of "item" that is no object is a malformed item like any other: the good items
+    // around it are listed, the tick is kept and the one message names it by its position.
+    void elementsThatAreNoObjectsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("Element");
+        QTest::newRow("number") << QByteArray("5");
+        QTest::newRow("string") << QByteArray("\"file.txt\"");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("array") << QByteArray("[" + TItem::Named("inner").Json() + "]");
+    }
+
+    void elementsThatAreNoObjectsAreSkipped()
+    {
+        QFETCH(QByteArray, Element);
+        TSignedInForm F;
+        F.AddGroup(123, QStringLiteral("ab(c)"));
+        F.Server.SetAnswer(QStringLiteral("123"),
+                           "{\"ec\":0,\"data\":{\"item\":[" + TItem::Named("first").Json() + "," + Element + ","
+                                   + TItem::Named("last").Json() + "]}}");
+        F.Show();
+        F.ClickTick(0);
+
+        QCOMPARE(F.FileNames(), QStringList({"last", "first"}));
+        QCOMPARE(F.Ticks(), QStringList{"True"});
+        QVERIFY(F.Form.DBGrid1->isEnabled() && !F.Form.DBGrid1->LayoutLocked());
+        QCOMPARE(F.Messages.Requests.size(), 1);
+        QCOMPARE(F.Messages.Requests.first().Kind, TMessageBoxKind::Plain);
+        QCOMPARE(F.Messages.Requests.first().Text,
+                 QStringLiteral("群“ab(c)(123)”的文件列表中有 1 项无法列出，已跳过：\n第 2 项：不是文件条目"));
+    }
+
     void timesInUtcWithTheUsersTimeSeparator_data()
     {
         QTest::addColumn<QString>("Locale");
@@ -438,8 +469,8 @@ private Q_SLOTS:
         QCOMPARE(Form.COOKIE, QStringList({"uin=o0010001", " skey=@abc"}));
     }
 
-    // "data" or "item" of the wrong kind raise before any row goes in; an element that is not an
-    // object raises after the rows before it. The grid is enabled and unlocked either way.
+    // "data" or "item" of the wrong kind raise before any row goes in. The grid is enabled and
+    // unlocked.
     void partsOfTheWrongKindRaise_data()
     {
         QTest::addColumn<QByteArray>("Page");
@@ -449,9 +480,6 @@ private Q_SLOTS:
         QTest::newRow("data a string") << QByteArray("{\"data\":\"none\"}") << QStringList{"X"} << 0;
         QTest::newRow("item an object") << QByteArray("{\"data\":{\"item\":{}}}") << QStringList{"X"} << 0;
         QTest::newRow("item null") << QByteArray("{\"data\":{\"item\":null}}") << QStringList{"X"} << 0;
-        QTest::newRow("element a number")
-                << QByteArray("{\"data\":{\"item\":[" + TItem::Named("A").Json() + ",5," + TItem::Named("C").Json() + "]}}")
-                << QStringList{"A", "X"} << 2;
     }
 
     void partsOfTheWrongKindRaise()
