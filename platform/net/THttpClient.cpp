@@ -27,6 +27,7 @@ struct Transfer
     bool Connected = false;
     bool TimedOut = false;
     bool Aborted = false;
+    bool BodyTooLarge = false;
     Clock::time_point LastActivity = Clock::now();
     curl_off_t LastDown = 0;
     curl_off_t LastUp = 0;
@@ -67,7 +68,12 @@ size_t OnBody(char *Buffer, size_t Size, size_t Count, void *User)
 {
     auto *t = static_cast<Transfer *>(User);
     t->Touch();
-    t->Body.append(Buffer, qsizetype(Size * Count));
+    const qsizetype Length = qsizetype(Size * Count);
+    if (Length > THttpClient::MaxAnswerBody - t->Body.size()) {
+        t->BodyTooLarge = true;
+        return 0; // ends the transfer as a write error
+    }
+    t->Body.append(Buffer, Length);
     return Size * Count;
 }
 
@@ -244,6 +250,9 @@ std::unique_ptr<THttpResponse> THttpClient::Send(const THttpRequest &Request)
     if (HeadTooLarge(rc, transfer))
         throw EHttpError(QStringLiteral("The answer's header is too large: a header line is longer than %1 KB")
                              .arg(CURL_MAX_HTTP_HEADER / 1024));
+    if (rc == CURLE_WRITE_ERROR && transfer.BodyTooLarge)
+        throw EHttpError(QStringLiteral("The answer is too large: its body is longer than %1 MB")
+                             .arg(THttpClient::MaxAnswerBody / (1024 * 1024)));
     if (rc == CURLE_PARTIAL_FILE && status != 0)
         bodyError = QStringLiteral("The answer's body is incomplete: %1").arg(CurlErrorText(rc, errorText));
     else if (rc != CURLE_OK)

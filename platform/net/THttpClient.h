@@ -18,6 +18,10 @@ class THttpClient
 public:
     // Sent as User-Agent when the request's headers set none.
     static const QString DefaultUserAgent;
+    // The longest answer body a send takes: a page or a listing is far smaller, and a server that
+    // sends without end must fail the exchange, not use up the memory (a body past 2 GiB cannot
+    // even be held).
+    static constexpr qsizetype MaxAnswerBody = qsizetype(64) * 1024 * 1024;
 
     THttpClient();
     ~THttpClient();
@@ -28,8 +32,8 @@ public:
 
     // Performs the exchange and returns the answer, or raises EHttpError for any failure: name
     // resolution, connection, time-out, certificate, sending or receiving, an answer that is not
-    // HTTP. A body that ends short of its declared length still gives an answer, whose
-    // ContentAsBytes raises.
+    // HTTP, a body longer than MaxAnswerBody. A body that ends short of its declared length still
+    // gives an answer, whose ContentAsBytes raises.
     std::unique_ptr<THttpResponse> Send(const THttpRequest &Request);
 
 private:

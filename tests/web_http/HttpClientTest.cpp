@@ -228,6 +228,28 @@ TEST(HttpClient, FailedExchangesRaise)
     }
 }
 
+TEST(HttpClient, ABodyBeyondTheLimitRaisesAndABodyAtItArrives)
+{
+    // A server that sends without end must not use up the memory; one that announces no length
+    // is cut at the limit as one that announces it.
+    for (const bool Announced : {true, false}) {
+        for (const qsizetype Length : {THttpClient::MaxAnswerBody, THttpClient::MaxAnswerBody + 1}) {
+            SCOPED_TRACE(testing::Message() << "announced " << Announced << ", length " << Length);
+            const QByteArray Head = Announced
+                    ? "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(Length) + "\r\n\r\n"
+                    : QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            LocalHttpServer server([&](const RecordedRequest &, int) { return ServerReply::Raw(Head + QByteArray(Length, 'x')); });
+            THttpClient client;
+            if (Length <= THttpClient::MaxAnswerBody) {
+                EXPECT_EQ(Fetch(client, server.Url())->ContentAsBytes().size(), Length);
+                continue;
+            }
+            EXPECT_EQ(MessageOf([&] { Fetch(client, server.Url()); }),
+                      QStringLiteral("The answer is too large: its body is longer than 64 MB"));
+        }
+    }
+}
+
 TEST(HttpClient, AStalledAnswerTimesOutAfterTheTimeOut)
 {
     LocalHttpServer server([](const RecordedRequest &Request, int) {
