@@ -420,7 +420,10 @@ void TFrmMain::ConnectDownloadFlow()
 
 void TFrmMain::pmiD1Click()
 {
-    if (!MemTable1.FieldByName(QStringLiteral("URL"))->AsString().isEmpty())
+    // The rows the command acts on decide, not the current row's path alone: a row the service
+    // listed without a path must neither make the command do nothing for the selected rows nor
+    // go by without a word.
+    if (!FileCommandRows().isEmpty())
         DownloadFiles();
 }
 
@@ -586,6 +589,9 @@ TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString
     const QString FileName = MemTable1.FieldByName(QStringLiteral("FileName"))->AsString();
     const QString Path = MemTable1.FieldByName(QStringLiteral("URL"))->AsString();
     DOWDLOADING_FILENAME = FileName;
+    // Asking for the address of no path would only bring an answer without data.
+    if (Path.isEmpty())
+        return {TPassOutcome::Failed, QStringLiteral("文件列表中没有它的文件路径")};
 
     THTTPResult Result;
     const bool SameSignIn = GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_get_downurl?uin=") + APP_QQ

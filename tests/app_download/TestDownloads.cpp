@@ -320,6 +320,34 @@ private Q_SLOTS:
         QCOMPARE(S.FileText(QStringLiteral("b.txt")), QByteArray("content of /ftn/b.txt"));
     }
 
+    // A row the service listed without a path: as the current row it does not keep the command
+    // from fetching the selected rows, and in the run it fails with its reason, asking nothing.
+    void aRowWithoutAPathFailsAndKeepsNoOtherFromBeingFetched()
+    {
+        TScene S;
+        const TBookmark WithPath = S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"), QStringLiteral("/104/b"));
+        const TBookmark WithoutPath = S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt"), QString());
+        {
+            // Only the other row selected; the pathless row is current.
+            S.Select({WithPath});
+            S.Form.MemTable1.GotoBookmark(WithoutPath);
+            S.Form.pmiD1->trigger();
+            QCOMPARE(S.DialogsShown, 1);
+            QCOMPARE(S.Files(), QStringList{"b.txt"});
+            QCOMPARE(S.Boxes.Requests.size(), 0);
+        }
+        {
+            // Both selected: the one without a path is told, the other is stored.
+            QVERIFY(QFile::remove(S.Dir.filePath(QStringLiteral("b.txt"))));
+            S.Select({WithPath, WithoutPath});
+            S.Form.pmiD1->trigger();
+            QCOMPARE(S.Files(), QStringList{"b.txt"});
+            QCOMPARE(S.Requests(true).size(), 2);
+            QCOMPARE(S.Boxes.Texts().value(1),
+                     QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：文件列表中没有它的文件路径"));
+        }
+    }
+
     void twoRowsWarningAndClosingMessage()
     {
         {
@@ -822,22 +850,6 @@ private Q_SLOTS:
         // The box quotes it as it stands (the real box shows text as text: app_error_report_tests).
         QCOMPARE(S.Boxes.Texts(), QStringList{QStringLiteral("下载结束，有 1 个文件未能下载：\n") + Name
                                               + QStringLiteral("：服务器拒绝下载（HTTP 404）")});
-    }
-
-    void anEmptyUrlOnTheCurrentRowDoesNothing()
-    {
-        TScene S;
-        const TBookmark A = S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt"));
-        const TBookmark B = S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"), QString());
-        S.Select({A, B});
-        S.Form.MemTable1.GotoBookmark(B);
-        S.Form.pmiD1->trigger();
-        QCOMPARE(S.Boxes.Requests.size(), 0);
-        QCOMPARE(S.DialogsShown, 0);
-        QCOMPARE(S.Server.RequestCount(), 0);
-        // The handler that no control raises runs the download all the same.
-        S.Form.ListView1DblClick();
-        QCOMPARE(S.DialogsShown, 1);
     }
 
     void theFileTableEmptiedDuringARun()
