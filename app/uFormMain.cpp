@@ -1016,10 +1016,22 @@ TFrmMain::TListingOutcome TFrmMain::ListGroupFiles(const QString &Qun, const QSt
 {
     const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Page);
     const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
+    // A "data" or "item" of another kind is an answer that holds no list, told as one; signing in
+    // again would not change its shape.
+    const auto OddShape = [&Qun](const char *Member, const char *Kind) {
+        return TListingOutcome{true, ListingFailureText(FileListName(Qun),
+                                                        {QStringLiteral("服务器的回答中的%1不是%2")
+                                                             .arg(QLatin1String(Member), QString::fromUtf8(Kind)),
+                                                         false})};
+    };
+    if (Data && !Data->IsObject())
+        return OddShape("data", "对象");
     const TJSONValue *Item = Data ? Data->AsObject().Get(QStringLiteral("item")) : nullptr;
     if (!Item)
         return {true, ListingFailureText(FileListName(Qun),
                                          MissingListProblem(Page, Answer.get(), QStringLiteral("item")))};
+    if (!Item->IsArray())
+        return OddShape("item", "数组");
     const TJSONArray &Items = Item->AsArray();
 
     // A member that does not convert leaves its item out, with the member and its text named.

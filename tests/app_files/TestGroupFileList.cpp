@@ -469,31 +469,35 @@ private Q_SLOTS:
         QCOMPARE(Form.COOKIE, QStringList({"uin=o0010001", " skey=@abc"}));
     }
 
-    // "data" or "item" of the wrong kind raise before any row goes in. The grid is enabled and
-    // unlocked.
-    void partsOfTheWrongKindRaise_data()
+    // "data" or "item" of the wrong kind hold no list: the listing fails with one message naming
+    // the group and the member, before any row goes in; the grid is not touched.
+    void partsOfTheWrongKindFail_data()
     {
         QTest::addColumn<QByteArray>("Page");
-        QTest::addColumn<QStringList>("Rows");
-        QTest::addColumn<int>("EnabledChanges");
-        QTest::newRow("data an array") << QByteArray("{\"data\":[]}") << QStringList{"X"} << 0;
-        QTest::newRow("data a string") << QByteArray("{\"data\":\"none\"}") << QStringList{"X"} << 0;
-        QTest::newRow("item an object") << QByteArray("{\"data\":{\"item\":{}}}") << QStringList{"X"} << 0;
-        QTest::newRow("item null") << QByteArray("{\"data\":{\"item\":null}}") << QStringList{"X"} << 0;
+        QTest::addColumn<QString>("Why");
+        const QString NoObject = QStringLiteral("服务器的回答中的data不是对象");
+        const QString NoArray = QStringLiteral("服务器的回答中的item不是数组");
+        QTest::newRow("data an array") << QByteArray("{\"data\":[]}") << NoObject;
+        QTest::newRow("data a string") << QByteArray("{\"data\":\"none\"}") << NoObject;
+        QTest::newRow("data null") << QByteArray("{\"ec\":0,\"data\":null}") << NoObject;
+        QTest::newRow("item an object") << QByteArray("{\"data\":{\"item\":{}}}") << NoArray;
+        QTest::newRow("item null") << QByteArray("{\"data\":{\"item\":null}}") << NoArray;
+        QTest::newRow("item a number") << QByteArray("{\"data\":{\"item\":3}}") << NoArray;
     }
 
-    void partsOfTheWrongKindRaise()
+    void partsOfTheWrongKindFail()
     {
         QFETCH(QByteArray, Page);
-        QFETCH(QStringList, Rows);
-        QFETCH(int, EnabledChanges);
+        QFETCH(QString, Why);
         TSignedInForm F;
         F.AddFile(QStringLiteral("x(1)"), QStringLiteral("X"));
         F.Server.SetAnswer(QStringLiteral("123"), Page);
         TEnabledChanges Changes(F.Form.DBGrid1);
-        QVERIFY_THROWS_EXCEPTION(Exception, F.Form.LoadGroupFiles(Qun, QStringLiteral("123")));
-        QCOMPARE(F.FileNames(), Rows);
-        QCOMPARE(Changes.Count, EnabledChanges);
+        const TFrmMain::TListingOutcome Outcome = F.Form.LoadGroupFiles(Qun, QStringLiteral("123"));
+        QVERIFY(Outcome.Failed);
+        QCOMPARE(Outcome.Message, QStringLiteral("未能获取群“ab(c)(123)”的文件列表：%1。").arg(Why));
+        QCOMPARE(F.FileNames(), QStringList{"X"});
+        QCOMPARE(Changes.Count, 0);
         QVERIFY(F.Form.DBGrid1->isEnabled() && !F.Form.DBGrid1->LayoutLocked());
         QVERIFY(F.Messages.Requests.isEmpty());
     }

@@ -555,23 +555,26 @@ private Q_SLOTS:
         CheckTicksMatchRows(F);
     }
 
-    // An answer whose "data" is not an object: the error reaches the general error report, the
-    // end steps run, the tick is not kept (in a run too), a run flips no further group and shows
-    // no closing message.
-    void anErrorEndsTheFlowCleanly_data()
+    // An answer whose "data" is not an object holds no list: the listing fails as any other that
+    // brings none, told once in a message naming the group, the tick not kept; a run goes on with
+    // the next group.
+    void anOddlyShapedAnswerIsAFailedListing_data()
     {
         QTest::addColumn<QString>("Start");
         QTest::addColumn<QStringList>("Ticks");
-        QTest::newRow("check box") << QStringLiteral("check box") << QStringList({"False", "False", "False"});
-        QTest::newRow("double-click") << QStringLiteral("double-click") << QStringList({"False", "False", "False"});
-        QTest::newRow("Enter") << QStringLiteral("Enter") << QStringList({"False", "False", "False"});
-        QTest::newRow("multi-toggle") << QStringLiteral("multi-toggle") << QStringList({"False", "False", "False"});
+        QTest::addColumn<QStringList>("Asked");
+        QTest::newRow("check box") << QStringLiteral("check box") << QStringList({"False", "False", "False"}) << QStringList{"1"};
+        QTest::newRow("double-click") << QStringLiteral("double-click") << QStringList({"False", "False", "False"}) << QStringList{"1"};
+        QTest::newRow("Enter") << QStringLiteral("Enter") << QStringList({"False", "False", "False"}) << QStringList{"1"};
+        QTest::newRow("multi-toggle") << QStringLiteral("multi-toggle") << QStringList({"False", "True", "False"})
+                                      << QStringList({"1", "5"});
     }
 
-    void anErrorEndsTheFlowCleanly()
+    void anOddlyShapedAnswerIsAFailedListing()
     {
         QFETCH(QString, Start);
         QFETCH(QStringList, Ticks);
+        QFETCH(QStringList, Asked);
         TSignedInForm F;
         AddThreeGroups(F);
         F.Server.SetAnswer(QStringLiteral("1"), "{\"data\":[1,2]}");
@@ -582,12 +585,15 @@ private Q_SLOTS:
         } else {
             Toggle(F, Start, 0);
         }
-        const QStringList Errors = F.Messages.Texts(TMessageBoxKind::Error);
-        QCOMPARE(Errors.size(), 1);
-        QVERIFY2(Errors.first().contains(QStringLiteral("not an object")), qPrintable(Errors.first()));
+        QVERIFY(F.Messages.Texts(TMessageBoxKind::Error).isEmpty());
+        const QStringList Told = F.Messages.Texts(TMessageBoxKind::Plain);
+        QCOMPARE(Told.size(), 1);
+        QVERIFY2(Told.first().startsWith(QStringLiteral("未能获取群“ab(1)”的文件列表：服务器的回答中的data不是对象。")),
+                 qPrintable(Told.first()));
         QVERIFY(F.Messages.Texts(TMessageBoxKind::Hint).isEmpty());
-        QCOMPARE(F.Server.AskedGroups(), QStringList{"1"});
+        QCOMPARE(F.Server.AskedGroups(), Asked);
         QCOMPARE(F.Ticks(), Ticks);
+        CheckTicksMatchRows(F);
         CheckGridsAtRest(F);
     }
 
