@@ -621,10 +621,15 @@ TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString
             return {TPassOutcome::Failed, NoAddress + QStringLiteral("（HTTP %1）").arg(Result.StatusCode)};
         return {TPassOutcome::Failed, NoAddress};
     }
-    // A "data" that is no object, or one without "url" or "cookie", raises: the run ends.
-    const TJSONObject &Link = Data->AsObject();
-    const QString Address = FileHostAddress(Link.Required(QStringLiteral("url")).Value(), FileName);
-    const QString Cookie = Link.Required(QStringLiteral("cookie")).Value();
+    // A "data" that is no object, or one without "url" or "cookie", gives this row no address;
+    // the run goes on with the next and names this one at its end.
+    const TJSONObject *Link = Data->IsObject() ? &Data->AsObject() : nullptr;
+    const TJSONValue *Url = Link ? Link->Get(QStringLiteral("url")) : nullptr;
+    const TJSONValue *CookieValue = Link ? Link->Get(QStringLiteral("cookie")) : nullptr;
+    if (!Url || !CookieValue)
+        return {TPassOutcome::Failed, NoAddress + QStringLiteral("（服务器的回答中没有下载地址和它的 cookie）")};
+    const QString Address = FileHostAddress(Url->Value(), FileName);
+    const QString Cookie = CookieValue->Value();
     if (!Address.startsWith(QLatin1String("http")))
         return {TPassOutcome::Failed, NoAddress};
 

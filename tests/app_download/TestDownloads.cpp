@@ -752,31 +752,32 @@ private Q_SLOTS:
         QCOMPARE(S.Requests(true).size(), 1);
     }
 
-    void badDataReachesTheErrorReportAfterTheClosingSteps()
+    // An address answer of the wrong shape gives its row no address: the run goes on with the
+    // next row and its closing message names the row and why, in the program's language.
+    void badAddressDataFailsItsRowAndTheRunGoesOn()
     {
         const QString Answers[] = {
             QStringLiteral("{\"data\":\"no object\"}"),
             QStringLiteral("{\"data\":null}"),
+            QStringLiteral("{\"data\":[1]}"),
             QStringLiteral("{\"data\":{\"cookie\":\"c\"}}"),
             QStringLiteral("{\"data\":{\"url\":\"http://127.0.0.1:1/ftn\"}}"),
         };
         for (const QString &Answer : Answers) {
             TScene S;
             S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
-            S.AddressAnswer = [&](const RecordedRequest &, int) { return TScene::Json(Answer); };
-            bool RestoredWhenReported = false;
-            S.Boxes.OnBox = [&](const TMessageBoxRequest &Box) {
-                if (Box.Kind == TMessageBoxKind::Error)
-                    RestoredWhenReported = S.Form.DBGrid1->isEnabled() && S.Form.DBGrid2->isEnabled()
-                        && !S.Form.DBGrid1->LayoutLocked() && S.Form.RzStatusPane2->text().isEmpty();
+            const auto Normal = S.AddressAnswer;
+            S.AddressAnswer = [&](const RecordedRequest &Request, int Index) {
+                return Index == 0 ? TScene::Json(Answer) : Normal(Request, Index);
             };
             S.Form.pmiD1->trigger();
-            // The warning, then the error; no closing message, no second row.
+            // The warning, then the closing message.
             QCOMPARE(S.Boxes.Requests.size(), 2);
-            QCOMPARE(S.Boxes.Requests[1].Kind, TMessageBoxKind::Error);
-            QVERIFY2(RestoredWhenReported, qPrintable(Answer));
-            QCOMPARE(S.Requests(true).size(), 1);
-            QCOMPARE(S.Requests(false).size(), 0);
+            QCOMPARE(S.Boxes.Requests[1].Text,
+                     QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：未能取得下载地址（服务器的回答中没有下载地址和它的 cookie）"));
+            QCOMPARE(S.Files(), QStringList{"b.txt"});
+            QCOMPARE(S.Requests(true).size(), 2);
+            QCOMPARE(S.Requests(false).size(), 1);
             VerifyRestored(S);
         }
     }
