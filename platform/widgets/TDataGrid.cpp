@@ -1127,13 +1127,11 @@ bool TDataGrid::ApplySortMarks()
 
 bool TDataGrid::KeepSortOrder()
 {
-    auto *Table = dynamic_cast<TMemTable *>(DataSet());
-    if (!FSortLocal || !Table || !DataLinkActive() || Table->RecordsAdded() == FAddedBeforeLayout
-        || FSortMarks.isEmpty())
-        return false;
-    // Only between edits: a pending insert or edit is the program's to post. This also runs in
-    // the end steps of a listing that failed, where nothing may raise.
-    if (Table->State() != TDataSetState::dsBrowse)
+    // Only when rows came and only between edits: a pending insert or edit is the program's to
+    // post. ApplySortMarks checks the rest. This also runs in the end steps of a listing that
+    // failed, where nothing may raise.
+    if (FSortMarks.isEmpty() || !DataLinkActive() || DataSet()->RecordsAdded() == FAddedBeforeLayout
+        || DataSet()->State() != TDataSetState::dsBrowse)
         return false;
     try {
         return ApplySortMarks();
