@@ -523,7 +523,7 @@ void TFrmMain::DownloadFiles()
             if (Outcome.Kind == TPassOutcome::Stored)
                 Names.Keep(StoreAs);
             else if (Outcome.Kind == TPassOutcome::Failed)
-                Failures.append(ShownText(FileName) + QStringLiteral("：") + Outcome.Reason);
+                Failures.append(ShortForMessage(FileName) + QStringLiteral("：") + Outcome.Reason);
             else if (Outcome.Kind == TPassOutcome::FolderFailed) {
                 FolderFailure = QStringLiteral("无法在文件夹“%1”中保存文件：").arg(Folder) + Outcome.Reason;
                 break;
@@ -839,7 +839,7 @@ QString IntegerReason(const char *Name, const QString &Text)
 {
     static const QRegularExpression Digits(QStringLiteral("^[+-]?[0-9]+$"));
     return (Digits.match(Text).hasMatch() ? QStringLiteral("%1“%2”超出范围") : QStringLiteral("%1“%2”不是整数"))
-            .arg(MemberLabel(Name), ShownText(Text));
+            .arg(MemberLabel(Name), ShortForMessage(Text));
 }
 
 // The item's name for a message, as the file grid would show it; empty when it has none.

@@ -19,7 +19,7 @@ QString ErrorCode(const TJSONObject &Answer)
 
 } // namespace
 
-QString ShownText(const QString &Text)
+QString ShortForMessage(const QString &Text)
 {
     constexpr qsizetype Longest = 60;
     return Text.size() <= Longest ? Text : Text.left(Longest - 1) + QChar(0x2026);
@@ -42,7 +42,7 @@ TListingProblem MissingListProblem(const QString &Page, const TJSONObject *Answe
     else if (!Answer)
         Why = QStringLiteral("服务器的回答不是预期的 JSON 数据");
     else if (const QString Code = ErrorCode(*Answer); !Code.isEmpty())
-        Why = QStringLiteral("服务器返回错误码 %1，没有数据").arg(ShownText(Code));
+        Why = QStringLiteral("服务器返回错误码 %1，没有数据").arg(ShortForMessage(Code));
     else if (!Answer->Get(QStringLiteral("data")))
         Why = QStringLiteral("服务器的回答中没有数据（data）");
     else
@@ -76,7 +76,7 @@ QString TSkippedItems::Text(const QString &Qun) const
     for (const TEntry &Entry : FNamed) {
         Text += QLatin1Char('\n');
         Text += Entry.FileName.isEmpty() ? QStringLiteral("第 %1 项").arg(Entry.Position + 1)
-                                         : QStringLiteral("“%1”").arg(ShownText(Entry.FileName));
+                                         : QStringLiteral("“%1”").arg(ShortForMessage(Entry.FileName));
         Text += QStringLiteral("：") + Entry.Reason;
     }
     if (FCount > FNamed.size())

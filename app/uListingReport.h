@@ -36,7 +36,7 @@ QString ListingFailureText(const QString &What, const TListingProblem &Problem);
 
 // A text of the server (a file name, a member's value, an error code) as a message quotes it: a
 // very long one is cut, so that the box stays narrower than the screen.
-QString ShownText(const QString &Text);
+QString ShortForMessage(const QString &Text);
 
 // What names the file list of the group with the given Qun text in a message.
 QString FileListName(const QString &Qun);
