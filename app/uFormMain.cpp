@@ -503,7 +503,7 @@ void TFrmMain::DownloadFiles()
 
         Randomize();
         DBGrid1->SetTag(0);
-        TDownloadNames Names;
+        TDownloadNames Names(Folder);
         for (qsizetype I = 0; I < Rows.size(); ++I) {
             if (DBGrid1->Tag() > 0)
                 break;

@@ -2,13 +2,28 @@
 
 #include "platform/downloader/DownloadText.h"
 
+#include <QDir>
+
+TDownloadNames::TDownloadNames(const QString &Folder)
+{
+    // Hidden and system entries too: a numbered name must not land on any of them.
+    const QStringList Entries = QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                       | QDir::NoDotAndDotDot);
+    for (const QString &Entry : Entries)
+        FInFolder.insert(DownloadNameKey(Entry));
+}
+
 QString TDownloadNames::Propose(const QString &FileName) const
 {
     const QString Safe = SafeDownloadFileName(FileName);
-    QString Name = Safe;
-    for (int Number = 2; FTaken.contains(DownloadNameKey(Name)); ++Number)
-        Name = NumberedDownloadFileName(Safe, Number);
-    return Name;
+    if (!FTaken.contains(DownloadNameKey(Safe)))
+        return Safe;
+    for (int Number = 2;; ++Number) {
+        const QString Name = NumberedDownloadFileName(Safe, Number);
+        const QString Key = DownloadNameKey(Name);
+        if (!FTaken.contains(Key) && !FInFolder.contains(Key))
+            return Name;
+    }
 }
 
 void TDownloadNames::Keep(const QString &StoredName)

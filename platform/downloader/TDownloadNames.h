@@ -5,18 +5,26 @@
 
 // The names the files of one download run are stored under: each file's own name made safe
 // (SafeDownloadFileName), and when a file stored earlier in the run took that name already, the
-// first "name (n).ext" from n = 2 on that none took. Names are compared without regard to letter
-// case or Unicode normalisation, so two files that a case-insensitive disk or another program
-// would take for one never replace each other. Files that were in the folder before the run do
-// not count: the run replaces them.
+// first "name (n).ext" from n = 2 on that neither a file of the run took nor a file that was in
+// the folder before the run holds. Names are compared without regard to letter case or Unicode
+// normalisation, so two files that a case-insensitive disk or another program would take for
+// one never replace each other. A file of the folder that has a file's own name is replaced (the
+// user was warned of that); one that merely has a numbered name a later file would take is not.
 class TDownloadNames
 {
 public:
+    // No folder: only the names kept during the run count.
+    TDownloadNames() = default;
+    // Folder: where the run stores its files; the names it holds now are never given as a
+    // numbered name. A folder that does not exist (yet) or cannot be read holds none.
+    explicit TDownloadNames(const QString &Folder);
+
     // The name for a file called FileName, given the names kept so far.
     QString Propose(const QString &FileName) const;
     // A file was stored under StoredName.
     void Keep(const QString &StoredName);
 
 private:
-    QSet<QString> FTaken; // DownloadNameKey of every kept name
+    QSet<QString> FTaken;       // DownloadNameKey of every kept name
+    QSet<QString> FInFolder;    // DownloadNameKey of every name in the folder before the run
 };
