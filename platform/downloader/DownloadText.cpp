@@ -1,5 +1,12 @@
 #include "platform/downloader/DownloadText.h"
 
+#include "platform/core/HiddenText.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,7 +37,10 @@ void TrimTrailingDotsAndBlanks(QString &Name)
     Name.truncate(End);
 }
 
-// The longest start of Text (whole characters) that takes at most MaxBytes bytes of UTF-8.
+// The longest start of Text that takes at most MaxBytes bytes of UTF-8, cut between two
+// characters as the reader sees them: an accent is not parted from its letter, nor an emoji
+// sequence broken into its pieces. A first such character longer than MaxBytes alone (a letter
+// with a pile of marks) is cut between code points instead.
 QString CutToUtf8Bytes(const QString &Text, qsizetype MaxBytes)
 {
     qsizetype Bytes = 0;
@@ -44,7 +54,46 @@ QString CutToUtf8Bytes(const QString &Text, qsizetype MaxBytes)
         Bytes += Size;
         I += Pair ? 2 : 1;
     }
+    if (I < Text.size()) {
+        QTextBoundaryFinder Graphemes(QTextBoundaryFinder::Grapheme, Text);
+        Graphemes.setPosition(I);
+        if (!Graphemes.isAtBoundary()) {
+            const qsizetype Boundary = Graphemes.toPreviousBoundary();
+            if (Boundary > 0)
+                I = Boundary;
+        }
+    }
     return Text.left(I);
+}
+
+// The result of one ICU transformation of Text (written by Call into a buffer of the given
+// capacity, returning the length it needs); Text itself when ICU fails, which it does only for
+// lack of memory.
+template <typename TCall>
+QString IcuTransformed(const QString &Text, TCall Call)
+{
+    QString Result(Text.size() * 2 + 8, Qt::Uninitialized);
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+        UErrorCode Error = U_ZERO_ERROR;
+        const int32_t Length = Call(reinterpret_cast<UChar *>(Result.data()), int32_t(Result.size()), Error);
+        if (Error == U_BUFFER_OVERFLOW_ERROR) {
+            Result.resize(Length);
+            continue;
+        }
+        if (U_FAILURE(Error))
+            break;
+        Result.truncate(Length);
+        return Result;
+    }
+    return Text;
+}
+
+QString Normalized(const UNormalizer2 *Form, const QString &Text)
+{
+    return IcuTransformed(Text, [&](UChar *Out, int32_t Capacity, UErrorCode &Error) {
+        return unorm2_normalize(Form, reinterpret_cast<const UChar *>(Text.constData()), int32_t(Text.size()),
+                                Out, Capacity, &Error);
+    });
 }
 
 // An extension longer than this is taken for part of the name when a name must be shortened.
@@ -125,14 +174,13 @@ QString SafeDownloadFileName(const QString &Name)
     for (qsizetype I = 0; I < Name.size(); ++I) {
         const QChar C = Name[I];
         if (C.isHighSurrogate() && I + 1 < Name.size() && Name[I + 1].isLowSurrogate()) {
-            const char32_t Code = QChar::surrogateToUcs4(C, Name[I + 1]);
-            ++I;
-            if (QChar::category(Code) == QChar::Other_Format)
+            if (HidesOrReordersText(QChar::surrogateToUcs4(C, Name[I + 1])))
                 Safe += QLatin1Char('_');
             else
-                Safe += QString::fromUcs4(&Code, 1);
+                Safe.append(Name.constData() + I, 2);
+            ++I;
         } else if (C == QLatin1Char('/') || IsControl(C) || IsC1Control(C) || C.isSurrogate()
-                   || C.category() == QChar::Other_Format) {
+                   || HidesOrReordersText(C.unicode())) {
             Safe += QLatin1Char('_');
         } else {
             Safe += C;
@@ -159,5 +207,23 @@ QString NumberedDownloadFileName(const QString &SafeName, int Number)
 
 QString DownloadNameKey(const QString &Name)
 {
-    return Name.normalized(QString::NormalizationForm_C).toCaseFolded();
+    // Nearly every name is plain ASCII: its key is its lower case, without ICU's round trips.
+    const bool Ascii = std::all_of(Name.cbegin(), Name.cend(), [](QChar C) { return C.unicode() < 0x80; });
+    if (Ascii)
+        return Name.toLower();
+    // Canonical caseless matching: decomposed first, so that a letter whose folding only exists
+    // for its parts (U+0345 after a precomposed Greek letter) folds like them; full folding, so
+    // that "ß" meets "SS" and U+01F0 meets "J" U+030C; then composed again, since folding may
+    // leave a decomposed sequence behind.
+    UErrorCode Error = U_ZERO_ERROR;
+    const UNormalizer2 *Nfd = unorm2_getNFDInstance(&Error);
+    const UNormalizer2 *Nfc = unorm2_getNFCInstance(&Error);
+    if (U_FAILURE(Error))
+        return Name.normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_C);
+    const QString Decomposed = Normalized(Nfd, Name);
+    const QString Folded = IcuTransformed(Decomposed, [&](UChar *Out, int32_t Capacity, UErrorCode &FoldError) {
+        return u_strFoldCase(Out, Capacity, reinterpret_cast<const UChar *>(Decomposed.constData()),
+                             int32_t(Decomposed.size()), U_FOLD_CASE_DEFAULT, &FoldError);
+    });
+    return Normalized(Nfc, Folded);
 }
