@@ -64,6 +64,14 @@ bool CookieLine(const QString &Host, const TInternetCookie &Cookie, QByteArray &
     return true;
 }
 
+std::function<void(TBSCB::TStage)> StageHook;
+
+void ReachStage(TBSCB::TStage Stage)
+{
+    if (StageHook)
+        StageHook(Stage);
+}
+
 // A name for the temporary file in the folder that no other file has; -1 when none can be made.
 int CreateTemporaryFile(const QString &Folder, QString &Path)
 {
@@ -121,9 +129,11 @@ struct TBSCBCallbacks
             T->FWriteFailed = true;
             return 0;
         }
-        const qint64 Before = T->FReceived.fetch_add(qint64(Length), std::memory_order_relaxed);
+        const qint64 Now = T->FReceived.fetch_add(qint64(Length), std::memory_order_relaxed) + qint64(Length);
         if (T->FWriteBack)
-            T->FWriteBack->Advance(Before + qint64(Length));
+            T->FWriteBack->Advance(Now);
+        if (Now == T->FTotal.load(std::memory_order_relaxed))
+            ReachStage(TBSCB::TStage::BodyComplete);
         return Length;
     }
 
@@ -176,6 +186,11 @@ TBSCB::TBSCB(QString Url, QStringList HeaderLines, QString FileName, QString Fol
 }
 
 TBSCB::~TBSCB() = default;
+
+void TBSCB::SetStageHook(std::function<void(TStage)> Hook)
+{
+    StageHook = std::move(Hook);
+}
 
 QString TBSCB::TargetPath() const
 {
@@ -267,20 +282,22 @@ void TBSCB::Run() noexcept
                 FError = {TDownloadFailure::Transfer, 0, QStringLiteral("out of memory")};
             }
             if (Complete) {
+                // From here a cancel changes nothing: the whole answer is in, and whatever
+                // becomes of it (stored, or a disk that refuses it) is what is told.
                 if (Commit(Fd, TempPath))
                     Result = TOutcome::Stored;
             } else {
                 ::close(Fd);
                 ::unlink(QFile::encodeName(TempPath).constData());
+                if (FCancelled.load(std::memory_order_relaxed)) {
+                    Result = TOutcome::Cancelled;
+                    FError = {TDownloadFailure::Cancelled, 0, QString()};
+                }
             }
         }
     } catch (...) {
         // Out of memory before the temporary file exists: the fetch failed.
         FError = {TDownloadFailure::Transfer, 0, QStringLiteral("out of memory")};
-    }
-    if (Result != TOutcome::Stored && FCancelled.load(std::memory_order_relaxed)) {
-        Result = TOutcome::Cancelled;
-        FError = {TDownloadFailure::Cancelled, 0, QString()};
     }
     Finish(Result);
 }
@@ -300,8 +317,13 @@ bool TBSCB::Commit(int Fd, const QString &TempPath)
     int Failed = ::fdatasync(Fd) == 0 || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
     if (::close(Fd) != 0 && Failed == 0 && errno != EINTR)
         Failed = errno;
-    if (Failed == 0 && ::rename(Temp.constData(), QFile::encodeName(TargetPath()).constData()) == 0)
-        return true;
+    if (Failed == 0) {
+        ReachStage(TStage::Flushed);
+        if (::rename(Temp.constData(), QFile::encodeName(TargetPath()).constData()) == 0) {
+            ReachStage(TStage::Renamed);
+            return true;
+        }
+    }
     if (Failed == 0)
         Failed = errno;
     ::unlink(Temp.constData());
@@ -384,8 +406,14 @@ bool TBSCB::Perform(int Fd)
     const CURLcode Code = curl_easy_perform(H);
     long Status = 0;
     curl_easy_getinfo(H, CURLINFO_RESPONSE_CODE, &Status);
-    if (FCancelled.load(std::memory_order_relaxed))
-        return false; // Run tells it
+    if (FCancelled.load(std::memory_order_relaxed)) {
+        // Stopped, unless the cancel came after the whole answer was in: with a success status,
+        // either the exchange ended well, or the whole body of its announced size was written
+        // before the cancel broke off the exchange's end. Otherwise Run tells the cancel.
+        const qint64 Total = FTotal.load(std::memory_order_relaxed);
+        const bool WholeBody = Code == CURLE_OK || (Total >= 0 && FReceived.load(std::memory_order_relaxed) == Total);
+        return Status >= 200 && Status < 300 && !FWriteFailed && WholeBody;
+    }
     if (FWriteFailed) {
         SetFileError(FWriteErrno, false);
         return false;

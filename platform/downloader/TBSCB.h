@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -47,10 +48,22 @@ struct TDownloadError
 // which is flushed to disk and then replaces the file of the final name, only when the whole
 // answer arrived with a success status; otherwise it is removed and a file of that name stays as
 // it was.
+//
+// A cancel that comes once the whole answer is in stops nothing: the file is flushed and takes
+// its name all the same, and the transfer counts as stored, so that what the user is told and
+// what is on disk always agree (a stop cannot make a replaced file look untouched).
 class TBSCB
 {
 public:
     enum class TOutcome { Running, Stored, Failed, Cancelled };
+
+    // The moments of a transfer's end at which a test makes a cancel land: the last byte of a
+    // body of announced size was written (the exchange itself is not over yet), the file was
+    // flushed to disk and is about to take its name, it has taken it.
+    enum class TStage { BodyComplete, Flushed, Renamed };
+    // Tests only: Hook runs on the transfer thread at each stage and may wait there. Set or
+    // cleared only while no transfer runs.
+    static void SetStageHook(std::function<void(TStage)> Hook);
 
     // A notification that carries no data.
     struct TNote

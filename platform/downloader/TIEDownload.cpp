@@ -20,6 +20,10 @@ namespace {
 
 // The least time between two progress notifications with data.
 const qint64 ProgressIntervalMs = 100;
+// How long no data comes before the notifications say the transfer stands still, and how often
+// they say it while it does.
+const qint64 StallShownAfterMs = 3000;
+const qint64 StallRepeatMs = 1000;
 
 std::atomic<long> StallLimitSeconds{60};
 
@@ -84,8 +88,8 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
     const auto Transfer = std::make_shared<TBSCB>(aUrl, AdditionalHeader, aFileName, aDownloadFolder, StallSeconds());
     FTransfer = Transfer;
     FStored = false;
-    // Whatever ends Go, a fetch that did not store its file says why; one left early (a handler's
-    // error during the wait) counts as cancelled.
+    // Until the transfer has ended (and for good when no transfer thread could be started), the
+    // fetch counts as cancelled.
     FLastError = {TDownloadFailure::Cancelled, 0, QString()};
     // A handler run during the wait may release this downloader; then the fetch is cancelled.
     const QPointer<TIEDownload> Self(this);
@@ -95,7 +99,7 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
     // the guard so that the guard joins it before it is destroyed.
     std::thread Worker;
     // Whatever ends the wait (a handler's error included), the transfer is over before Go is:
-    // the file on disk is then in its final state.
+    // the file on disk is then in its final state, and Stored and LastError say what it is.
     const auto Over = qScopeGuard([&Self, &Transfer, &Worker] {
         if (!Transfer->Done())
             Transfer->Cancel();
@@ -103,6 +107,8 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
             Worker.join();
         if (Self && Self->FTransfer == Transfer)
             Self->FTransfer.reset();
+        if (Self && Transfer->Done())
+            Self->Settle(*Transfer);
     });
 
     QElapsedTimer Clock;
@@ -120,6 +126,9 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
 
     qint64 LastRaisedAt = -ProgressIntervalMs;
     qint64 LastRaisedBytes = 0;
+    // When the count of received bytes last changed, as this loop saw it.
+    qint64 LastSeenBytes = 0;
+    qint64 LastDataAt = 0;
     for (;;) {
         const bool Done = Transfer->Done();
         for (const TBSCB::TNote &Note : Transfer->TakeNotes())
@@ -129,8 +138,14 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
             break;
         qint64 Now = Clock.elapsed();
         const qint64 Received = Transfer->Received();
-        if (Received > LastRaisedBytes && Now - LastRaisedAt >= ProgressIntervalMs) {
-            RaiseData(*Transfer, Now, false);
+        if (Received != LastSeenBytes) {
+            LastSeenBytes = Received;
+            LastDataAt = Now;
+        }
+        const bool Flowing = Received > LastRaisedBytes && Now - LastRaisedAt >= ProgressIntervalMs;
+        const bool Stalled = Now - LastDataAt >= StallShownAfterMs && Now - LastRaisedAt >= StallRepeatMs;
+        if (Flowing || Stalled) {
+            RaiseData(*Transfer, Now, Flowing ? TDataNote::Flowing : TDataNote::Stalled);
             LastRaisedAt = Now;
             LastRaisedBytes = Received;
             Now = Clock.elapsed();
@@ -144,13 +159,18 @@ void TIEDownload::Go(const QString &aUrl, const QString &aFileName, const QStrin
     }
     if (!Self)
         return;
-    FLastError = Transfer->Error();
-    if (Transfer->Outcome() != TBSCB::TOutcome::Stored)
+    Settle(*Transfer);
+    if (!FStored)
         return;
-    FStored = true;
-    RaiseData(*Transfer, Clock.elapsed(), true);
+    RaiseData(*Transfer, Clock.elapsed(), TDataNote::Final);
     if (OpenDownloadFolder)
         QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(Transfer->TargetPath()).absolutePath()});
+}
+
+void TIEDownload::Settle(const TBSCB &Transfer)
+{
+    FStored = Transfer.Outcome() == TBSCB::TOutcome::Stored;
+    FLastError = Transfer.Error();
 }
 
 void TIEDownload::CancelAll()
@@ -167,16 +187,34 @@ void TIEDownload::RaiseNote(TBSCB &Transfer, const TBSCB::TNote &Note)
                    StatusWord(Note.Status), QString());
 }
 
-void TIEDownload::RaiseData(TBSCB &Transfer, qint64 ElapsedMs, bool Final)
+void TIEDownload::RaiseData(TBSCB &Transfer, qint64 ElapsedMs, TDataNote Kind)
 {
     if (!OnProgress)
         return;
+    const bool Final = Kind == TDataNote::Final;
     const qint64 Received = Transfer.Received();
     const qint64 Total = Final ? Received : Transfer.Total();
     const TDownloadStatus Status = Final ? TDownloadStatus::EndDownloadData : TDownloadStatus::DownloadingData;
+    QString Speed, Remaining, Percent;
+    switch (Kind) {
+    case TDataNote::Flowing:
+        Speed = DownloadSpeedText(Received, ElapsedMs);
+        Remaining = DownloadRemainingText(Received, Total, ElapsedMs);
+        Percent = DownloadPercentText(Received, Total);
+        break;
+    case TDataNote::Stalled:
+        // The average so far would promise data that does not come.
+        Speed = DownloadSpeedText(0, ElapsedMs);
+        Remaining = DownloadUnknownTimeText();
+        Percent = DownloadPercentText(Received, Total);
+        break;
+    case TDataNote::Final:
+        Speed = DownloadSpeedText(Received, ElapsedMs);
+        Remaining = DownloadClockText(0);
+        Percent = QStringLiteral("100%");
+        break;
+    }
     OnProgress(&Transfer, Cut32(Received), Cut32(Total), quint32(Status), Cut32(Total), Transfer.Url(),
                QString::number(double(Received) / 1024.0, 'f', 1) + QStringLiteral(" kb"),
-               DownloadClockText(ElapsedMs / 1000), DownloadSpeedText(Received, ElapsedMs),
-               Final ? DownloadClockText(0) : DownloadRemainingText(Received, Total, ElapsedMs),
-               StatusWord(Status), Final ? QStringLiteral("100%") : DownloadPercentText(Received, Total));
+               DownloadClockText(ElapsedMs / 1000), Speed, Remaining, StatusWord(Status), Percent);
 }

@@ -23,6 +23,10 @@ public:
 // RemainingTime ("hh:mm:ss"), Speed ("12.3 kb/sec"), Status (a word for the status code) and
 // Percent ("12.3 %"). Downloaded, ElapsedTime, Speed, RemainingTime and Percent are empty for a
 // notification without data; the notification that ends the data gives "100%" as Percent.
+// While no data has come for 3 seconds (before the first byte too), a notification with status
+// DownloadingData comes about once a second with Speed "0.0 kb/sec" and RemainingTime
+// "--:--:--" (unknown), Percent still the share received; when data comes again, so do the
+// figures.
 using TOnProgressEvent = std::function<void(
     TBSCB *Sender, quint32 ulProgress, quint32 ulProgressMax, quint32 ulStatusCode, quint32 FileSize,
     const QString &szStatusText, const QString &Downloaded, const QString &ElapsedTime,
@@ -36,7 +40,8 @@ using TOnProgressEvent = std::function<void(
 // Redirections are followed; there is no overall time limit, but a transfer that receives nothing
 // for a minute fails (a half-open connection would otherwise hang it for ever). A file of the
 // same name is replaced without a question, but only by a complete answer with a success status,
-// flushed to disk first: after a failed or cancelled fetch it stays as it was. The request
+// flushed to disk first: after a failed or cancelled fetch it stays as it was. A cancel that comes
+// once the whole answer is in stops nothing: the file is stored and Go says so. The request
 // carries the header lines of AdditionalHeader and the cookies that the internet cookie store
 // keeps for the address's host.
 class TIEDownload : public QObject
@@ -66,7 +71,8 @@ public:
 
     bool Busy() const { return FTransfer != nullptr; }
     // Whether the last Go stored its file (false before the first, and after a failed or
-    // cancelled fetch).
+    // cancelled fetch). A file that took its name counts as stored whatever cancel came, also
+    // when a handler's error ended the wait.
     bool Stored() const { return FStored; }
     // Why the last Go did not store its file; Kind None before the first and after a stored one.
     const TDownloadError &LastError() const { return FLastError; }
@@ -77,8 +83,12 @@ public:
     static long StallSeconds();
 
 private:
+    enum class TDataNote { Flowing, Stalled, Final };
+
+    // Stored and LastError from what the transfer came to.
+    void Settle(const TBSCB &Transfer);
     void RaiseNote(TBSCB &Transfer, const TBSCB::TNote &Note);
-    void RaiseData(TBSCB &Transfer, qint64 ElapsedMs, bool Final);
+    void RaiseData(TBSCB &Transfer, qint64 ElapsedMs, TDataNote Kind);
 
     std::shared_ptr<TBSCB> FTransfer;
     bool FStored = false;

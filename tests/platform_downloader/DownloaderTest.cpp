@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -27,6 +30,7 @@ namespace {
 
 struct TNotification
 {
+    qint64 Received;
     quint32 Status;
     QString StatusText, Speed, RemainingTime, Percent;
     qint64 At; // ms since the fetch began
@@ -58,10 +62,10 @@ protected:
         Download.OpenDownloadFolder = false;
         Download.AdditionalHeader.append(ExtraLines);
         QElapsedTimer Clock;
-        Download.OnProgress = [&](TBSCB *, quint32, quint32, quint32 Status, quint32, const QString &Text,
+        Download.OnProgress = [&](TBSCB *, quint32 Received, quint32, quint32 Status, quint32, const QString &Text,
                                   const QString &, const QString &, const QString &Speed,
                                   const QString &Remaining, const QString &, const QString &Percent) {
-            Notes.append({Status, Text, Speed, Remaining, Percent, Clock.elapsed()});
+            Notes.append({Received, Status, Text, Speed, Remaining, Percent, Clock.elapsed()});
         };
         QTimer Timer;
         if (Poll) {
@@ -84,6 +88,18 @@ protected:
             if (N.Status == quint32(TDownloadStatus::DownloadingData))
                 Result.append(N);
         return Result;
+    }
+
+    // A poll for Fetch: the user cancels once a notification has reported Bytes received.
+    std::function<void(TIEDownload &)> CancelOnceReported(qint64 Bytes, bool &Cancelled) const
+    {
+        return [this, Bytes, &Cancelled](TIEDownload &Download) {
+            const QList<TNotification> Data = DataNotes();
+            if (!Cancelled && !Data.isEmpty() && Data.last().Received >= Bytes) {
+                Download.CancelAll();
+                Cancelled = true;
+            }
+        };
     }
 
     // The files of the folder, hidden ones included.
@@ -325,14 +341,8 @@ TEST_F(Downloader, CancelStopsAWaitingFetchAtOnceAndKeepsTheOldFile)
     WriteFile(Target, "old contents");
     bool Cancelled = false;
 
-    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("kept.bin"), Dir.path(), {},
-          [&](TIEDownload &Download) {
-              // Once half the file has been reported, the user cancels.
-              if (!Cancelled && !DataNotes().isEmpty()) {
-                  Download.CancelAll();
-                  Cancelled = true;
-              }
-          });
+    // Once half the file has been reported, the user cancels.
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("kept.bin"), Dir.path(), {}, CancelOnceReported(1000, Cancelled));
 
     EXPECT_TRUE(Cancelled);
     // A cancelled fetch stored nothing, whatever it had received.
@@ -446,4 +456,148 @@ TEST_F(Downloader, AFastTransferIsReportedAtMostTenTimesASecond)
     for (qsizetype I = 1; I < Data.size(); ++I)
         EXPECT_GE(Data[I].At - Data[I - 1].At, 90) << I;
     EXPECT_LE(Data.size(), Elapsed / 100 + 1);
+}
+
+TEST_F(Downloader, AFileLargerThanTheWriteBackStepIsStoredOrCancelledInTheMiddle)
+{
+    // 12 MiB in pieces of 1 MiB: the write-back thread is woken at 4 and 8 MiB. The cancelled
+    // fetch gets half, then waits, and is stopped while the thread has work handed to it.
+    const int Piece = 1 << 20;
+    const int Pieces = 12;
+    const QByteArray Head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(qint64(Piece) * Pieces)
+                          + "\r\nConnection: close\r\n\r\n";
+    const struct {
+        const char *What;
+        bool Cancel;
+    } Cases[] = {{"stored", false}, {"cancelled at half", true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Notes.clear();
+        LocalHttpServer Server([&](const RecordedRequest &, int) {
+            ServerReply Reply = ServerReply::Raw(Head);
+            for (int I = 0; I < (C.Cancel ? Pieces / 2 : Pieces); ++I)
+                Reply.Pause(2ms).Send(QByteArray(Piece, char('a' + I)));
+            if (C.Cancel)
+                Reply.HoldOpen();
+            return Reply;
+        });
+        const QString Target = Dir.filePath(QStringLiteral("large.bin"));
+        WriteFile(Target, "old contents");
+        bool Cancelled = false;
+
+        Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("large.bin"), Dir.path(), {},
+              C.Cancel ? CancelOnceReported(qint64(Piece) * Pieces / 2, Cancelled) : std::function<void(TIEDownload &)>());
+
+        EXPECT_EQ(Cancelled, C.Cancel);
+        EXPECT_EQ(Stored, !C.Cancel);
+        EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("large.bin")});
+        if (C.Cancel) {
+            EXPECT_EQ(Error.Kind, TDownloadFailure::Cancelled);
+            EXPECT_EQ(ReadFile(Target), "old contents");
+        } else {
+            const QByteArray Body = ReadFile(Target);
+            ASSERT_EQ(Body.size(), qint64(Piece) * Pieces);
+            for (int I = 0; I < Pieces; ++I)
+                EXPECT_EQ(Body.mid(qint64(I) * Piece, Piece), QByteArray(Piece, char('a' + I))) << I;
+        }
+    }
+}
+
+TEST_F(Downloader, ACancelOnceTheWholeAnswerIsInStillStoresTheFile)
+{
+    // The cancel lands while the exchange ends, before the file takes its name and after: each
+    // time the old file has been (or is about to be) replaced, and the downloader says so.
+    const TBSCB::TStage Stages[] = {TBSCB::TStage::BodyComplete, TBSCB::TStage::Flushed, TBSCB::TStage::Renamed};
+    LocalHttpServer Server([](const RecordedRequest &, int) {
+        // The whole body, then a connection that stays open: the exchange ends by the length.
+        return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nnew contents").HoldOpen();
+    });
+    const auto Unhook = qScopeGuard([] { TBSCB::SetStageHook({}); });
+    for (const TBSCB::TStage Stage : Stages) {
+        SCOPED_TRACE(int(Stage));
+        Notes.clear();
+        const QString Target = Dir.filePath(QStringLiteral("kept.bin"));
+        WriteFile(Target, "old contents");
+        // The transfer thread waits at the stage until the user's cancel has been given.
+        std::mutex Lock;
+        std::condition_variable Given;
+        std::atomic<bool> Reached{false};
+        bool Cancelled = false;
+        TBSCB::SetStageHook([&](TBSCB::TStage At) {
+            if (At != Stage)
+                return;
+            Reached = true;
+            std::unique_lock<std::mutex> Hold(Lock);
+            Given.wait_for(Hold, 10s, [&] { return Cancelled; });
+        });
+
+        Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("kept.bin"), Dir.path(), {},
+              [&](TIEDownload &Download) {
+                  if (!Reached)
+                      return;
+                  const std::lock_guard<std::mutex> Hold(Lock);
+                  if (Cancelled)
+                      return;
+                  Download.CancelAll();
+                  Cancelled = true;
+                  Given.notify_all();
+              });
+        TBSCB::SetStageHook({});
+
+        EXPECT_TRUE(Cancelled);
+        EXPECT_TRUE(Stored);
+        EXPECT_EQ(Error.Kind, TDownloadFailure::None);
+        EXPECT_EQ(ReadFile(Target), "new contents");
+        EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
+        ASSERT_FALSE(Notes.isEmpty());
+        EXPECT_EQ(Notes.last().Status, quint32(TDownloadStatus::EndDownloadData));
+    }
+}
+
+TEST_F(Downloader, AStallShowsAsNoSpeedAndAnUnknownTimeUntilDataComesAgain)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) {
+        return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\nConnection: close\r\n\r\n")
+            .Send(QByteArray(100000, 's'))
+            .Pause(4500ms)
+            .Send(QByteArray(100000, 's'))
+            .Pause(400ms)
+            .Send(QByteArray(100000, 's'));
+    });
+
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("s.bin"), Dir.path());
+
+    EXPECT_TRUE(Stored);
+    const QList<TNotification> Data = DataNotes();
+    qsizetype FirstStall = -1, LastStall = -1;
+    for (qsizetype I = 0; I < Data.size(); ++I)
+        if (Data[I].RemainingTime == DownloadUnknownTimeText()) {
+            if (FirstStall < 0)
+                FirstStall = I;
+            LastStall = I;
+        }
+    ASSERT_GT(FirstStall, 0) << "no stall shown, or before any data";
+    // Some 3 s after the first third came, then about once a second while nothing came.
+    const TNotification &BeforeStall = Data[FirstStall - 1];
+    EXPECT_EQ(BeforeStall.Received, 100000);
+    EXPECT_GE(Data[FirstStall].At - BeforeStall.At, 2900);
+    EXPECT_LT(Data[FirstStall].At - BeforeStall.At, 4000);
+    for (qsizetype I = FirstStall; I <= LastStall; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Data[I].Speed, QStringLiteral("0.0 kb/sec"));
+        EXPECT_EQ(Data[I].RemainingTime, DownloadUnknownTimeText());
+        EXPECT_EQ(Data[I].Percent, QStringLiteral("33.3 %"));
+        EXPECT_EQ(Data[I].Received, 100000);
+        if (I > FirstStall) {
+            EXPECT_GE(Data[I].At - Data[I - 1].At, 900);
+        }
+    }
+    EXPECT_LE(LastStall - FirstStall + 1, 3);
+    // Data again: the figures are back.
+    ASSERT_LT(LastStall + 1, Data.size());
+    const TNotification &After = Data[LastStall + 1];
+    EXPECT_GT(After.Received, 100000);
+    EXPECT_NE(After.Speed, QStringLiteral("0.0 kb/sec"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(After.RemainingTime).hasMatch())
+        << After.RemainingTime.toStdString();
 }
