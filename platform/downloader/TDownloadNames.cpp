@@ -3,8 +3,10 @@
 #include "platform/downloader/DownloadText.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 TDownloadNames::TDownloadNames(const QString &Folder)
+    : FFolder(Folder)
 {
     // Hidden and system entries too: a numbered name must not land on any of them.
     const QStringList Entries = QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
@@ -21,7 +23,7 @@ QString TDownloadNames::Propose(const QString &FileName) const
     for (int Number = 2;; ++Number) {
         const QString Name = NumberedDownloadFileName(Safe, Number);
         const QString Key = DownloadNameKey(Name);
-        if (!FTaken.contains(Key) && !FInFolder.contains(Key))
+        if (!FTaken.contains(Key) && !FInFolder.contains(Key) && !InFolderNow(Name))
             return Name;
     }
 }
@@ -29,4 +31,13 @@ QString TDownloadNames::Propose(const QString &FileName) const
 void TDownloadNames::Keep(const QString &StoredName)
 {
     FTaken.insert(DownloadNameKey(StoredName));
+}
+
+bool TDownloadNames::InFolderNow(const QString &Name) const
+{
+    if (FFolder.isEmpty())
+        return false;
+    // A link that leads nowhere is there too.
+    const QFileInfo Entry(QDir(FFolder).filePath(Name));
+    return Entry.exists() || Entry.isSymLink();
 }

@@ -237,6 +237,12 @@ TEST(DownloadText, NumberedNamesPassOverWhatTheFolderHeld)
         EXPECT_EQ(Name, Step.Expected) << Step.Name.toStdString();
         Names.Keep(Name);
     }
+    // A file the user put there during the run is passed over as well.
+    {
+        QFile File(Dir.filePath(QStringLiteral("abc (6).txt")));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(Names.Propose(QStringLiteral("abc.txt")), QStringLiteral("abc (7).txt"));
 
     // A folder that does not exist yet holds nothing.
     TDownloadNames Fresh(Dir.filePath(QStringLiteral("new")));
