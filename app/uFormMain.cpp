@@ -537,6 +537,8 @@ void TFrmMain::DownloadFiles()
             }
             RzStatusPane2->setText(
                 QStringLiteral("进度：%1/%2").arg(I + 1).arg(Rows.size()));
+            // The last figures of the file before must not stand for this one while it waits.
+            RzStatusPane1->clear();
             MemTable1.GotoBookmark(Rows[I]);
             // A single file goes under the name typed or kept in the dialog, whose overwrite
             // prompt asked about exactly that file; several keep their own names, made safe and

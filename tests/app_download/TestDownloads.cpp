@@ -522,6 +522,8 @@ private Q_SLOTS:
         };
         QElapsedTimer Clock;
         qint64 StoppedAt = -1, MessageAt = -1;
+        // The progress line of the file before does not stand while the next address is asked for.
+        QString Pane1WhileAsking = QStringLiteral("<not seen>");
         S.Boxes.OnBox = [&](const TMessageBoxRequest &Box) {
             if (Box.Kind == TMessageBoxKind::Hint)
                 MessageAt = Clock.elapsed();
@@ -531,6 +533,7 @@ private Q_SLOTS:
                 return;
             Clock.start();
             StoppedAt = 0;
+            Pane1WhileAsking = S.Form.RzStatusPane1->text();
             if (Stop == QLatin1String("clear"))
                 S.Form.BtnClear->click();
             else if (Stop == QLatin1String("close"))
@@ -543,6 +546,7 @@ private Q_SLOTS:
         const qint64 ReturnedAt = Clock.elapsed();
 
         QVERIFY(StoppedAt >= 0);
+        QCOMPARE(Pane1WhileAsking, QString());
         QVERIFY2(ReturnedAt < 1000, qPrintable(QString::number(ReturnedAt)));
         QCOMPARE(S.Form.DBGrid1->Tag(), 100);
         if (Message.isEmpty()) {
