@@ -332,13 +332,13 @@ QString TFrmMain::GroupSpaceAddress(const QString &PathAndQuery) const
     return QStringLiteral("http://") + FWebHost + PathAndQuery;
 }
 
-bool TFrmMain::GroupSpaceGet(const QString &PathAndQuery, THTTPResult &Result)
+bool TFrmMain::GroupSpaceGet(const QString &PathAndQuery, THTTPResult &Result, const TAbandonToken &Abandon)
 {
     QString Cookie = CookieListToString(COOKIE);
     const quint64 SignInsBefore = FSignIns;
     const QPointer<TFrmMain> Self(this);
     HTTPGet(GroupSpaceAddress(PathAndQuery), GroupSpaceAddress(QStringLiteral("/group")), QString(),
-            Cookie, Result);
+            Cookie, Result, Abandon);
     // The cookies this request went out with would undo a sign-in made while it waited, and
     // leave its account number and token with the cookies of the account before.
     if (!Self || FSignIns != SignInsBefore)
@@ -362,13 +362,29 @@ QString FileHostAddress(const QString &BaseUrl, const QString &FileName)
         + QString::fromLatin1(QUrl::toPercentEncoding(FileName, QByteArray(), OnlyDots ? "." : ""));
 }
 
+// Why a row's file was not stored: a stop cut its pass short, or came before its pass.
+const char *const CancelledReason = "下载被取消";
+const char *const NotReachedReason = "未开始下载";
+
+// One line of the closing message: the file, and why it was not stored.
+QString UnstoredLine(const QString &FileName, const QString &Reason)
+{
+    return ShortForMessage(FileName) + QStringLiteral("：") + Reason;
+}
+
+// Why a row got no download address: the words the listing messages use for the same answers.
+QString NoAddressText(const QString &Why)
+{
+    return QStringLiteral("未能取得下载地址，") + Why;
+}
+
 // Why a fetch did not store its file, as the closing message tells it.
 QString FetchFailureText(const TDownloadError &Error)
 {
     switch (Error.Kind) {
     case TDownloadFailure::None:
     case TDownloadFailure::Cancelled:
-        return QStringLiteral("下载被取消");
+        return QString::fromUtf8(CancelledReason);
     case TDownloadFailure::HttpStatus:
         return QStringLiteral("服务器拒绝下载（HTTP %1）").arg(Error.Code);
     case TDownloadFailure::Transfer:
@@ -436,6 +452,9 @@ void TFrmMain::pmiC1Click()
 {
     if (IED)
         IED->CancelAll();
+    // A waiting address request is let go rather than waited for (up to its time-out): the
+    // user who stops a run gets it back at once. Outside a run this trips a spent token.
+    FRunStop.Trip();
     DBGrid1->SetTag(100);
 }
 
@@ -476,9 +495,13 @@ void TFrmMain::DownloadFiles()
         return;
     const QFileInfo Chosen(dlgSave1->selectedFiles().value(0));
     const QString Folder = Chosen.absolutePath() + QLatin1Char('/');
-    // Files not stored, "name: reason"; and what made the folder unusable, which ends the run.
-    QStringList Failures;
-    QString FolderFailure;
+    // The rows' names as the run began: a row that goes during the run ("清空", a new sign-in)
+    // is still named by its file in the closing message.
+    QStringList RowNames;
+    for (const TBookmark &Row : Rows)
+        RowNames.append(FileName->DisplayTextOf(MemTable1.RecordOf(Row)));
+    TRunReport Report;
+    Report.RowCount = Rows.size();
     // A window closed during the run has nobody left to read its closing message.
     const bool ShownAtStart = isVisible();
 
@@ -503,35 +526,52 @@ void TFrmMain::DownloadFiles()
 
         Randomize();
         DBGrid1->SetTag(0);
+        FRunStop = TAbandonToken();
         TDownloadNames Names(Folder);
-        for (qsizetype I = 0; I < Rows.size(); ++I) {
-            if (DBGrid1->Tag() > 0)
-                break;
+        qsizetype I = 0;
+        for (; I < Rows.size() && DBGrid1->Tag() <= 0; ++I) {
+            const QString &RowName = RowNames[I];
             if (!MemTable1.BookmarkValid(Rows[I])) {
-                Failures.append(QStringLiteral("第 %1 个文件：已不在文件列表中").arg(I + 1));
+                Report.Unstored.append(UnstoredLine(RowName, QStringLiteral("已不在文件列表中")));
                 continue;
             }
             RzStatusPane2->setText(
                 QStringLiteral("进度：%1/%2").arg(I + 1).arg(Rows.size()));
+            // The last figures of the file before must not stand for this one while it waits.
+            RzStatusPane1->clear();
             MemTable1.GotoBookmark(Rows[I]);
-            const QString FileName = MemTable1.FieldByName(QStringLiteral("FileName"))->AsString();
             // A single file goes under the name typed or kept in the dialog, whose overwrite
             // prompt asked about exactly that file; several keep their own names, made safe and
-            // kept apart from each other.
-            const QString StoreAs = Rows.size() == 1 ? Chosen.fileName() : Names.Propose(FileName);
+            // kept apart from each other and from the names the folder held before the run.
+            const QString StoreAs = Rows.size() == 1 ? Chosen.fileName() : Names.Propose(RowName);
             const TPassOutcome Outcome = DownloadRow(Rows[I], Folder, StoreAs);
-            if (Outcome.Kind == TPassOutcome::Stored)
+            if (Outcome.Kind == TPassOutcome::Stored) {
+                // Also when a stop came as the file was being stored: it is on disk all the same.
+                ++Report.Stored;
                 Names.Keep(StoreAs);
-            else if (Outcome.Kind == TPassOutcome::Failed)
-                Failures.append(ShortForMessage(FileName) + QStringLiteral("：") + Outcome.Reason);
-            else if (Outcome.Kind == TPassOutcome::FolderFailed) {
-                FolderFailure = QStringLiteral("无法在文件夹“%1”中保存文件：").arg(Folder) + Outcome.Reason;
-                break;
+                continue;
             }
+            Report.MaySignInAgain |= Outcome.MaySignInAgain;
+            if (Outcome.Kind == TPassOutcome::Failed) {
+                Report.Unstored.append(UnstoredLine(RowName, Outcome.Reason));
+                continue;
+            }
+            if (Outcome.Kind == TPassOutcome::FolderFailed) {
+                Report.FolderFailure = QStringLiteral("无法在文件夹“%1”中保存文件：").arg(Folder) + Outcome.Reason;
+                Report.Unstored.append(UnstoredLine(RowName, QStringLiteral("无法保存到所选文件夹")));
+            } else {
+                Report.Unstored.append(UnstoredLine(RowName, QString::fromUtf8(CancelledReason)));
+            }
+            ++I;
+            break;
         }
+        // The rows a stop or an unusable folder kept the run from.
+        for (; I < Rows.size(); ++I)
+            Report.Unstored.append(UnstoredLine(RowNames[I], QString::fromUtf8(NotReachedReason)));
+        Report.Stopped = DBGrid1->Tag() != 0;
     }
 
-    const QString Message = DownloadRunMessage(DBGrid1->Tag(), Rows.size(), Failures, FolderFailure);
+    const QString Message = DownloadRunMessage(Report);
     if (!Message.isEmpty() && (isVisible() || !ShownAtStart))
         ShowHint(this, Message);
 }
@@ -548,30 +588,47 @@ QList<TBookmark> TFrmMain::FileCommandRows()
     return {Current};
 }
 
-QString TFrmMain::DownloadRunMessage(int StopFlag, qsizetype RowCount, const QStringList &Failures,
-                                     const QString &FolderFailure)
+QString TFrmMain::DownloadRunMessage(const TRunReport &Report)
 {
+    const bool Several = Report.RowCount >= 2;
+    const qsizetype Unstored = Report.Unstored.size();
+    // A run that ended early names every file it did not store, the rows it never reached
+    // included; for a single row the first line says all.
     QString Message;
-    if (!FolderFailure.isEmpty())
-        Message = QStringLiteral("下载已中止，") + FolderFailure;
-    else if (StopFlag != 0)
-        // A single file that a stop cut short was not stored, and a run never ends without
-        // saying so when a file did not arrive.
-        Message = RowCount >= 2 ? QStringLiteral("下载过程中被用户终止，部分文件已下载！")
-                                : QStringLiteral("下载过程中被用户终止，文件没有下载！");
-    else if (!Failures.isEmpty())
-        Message = QStringLiteral("下载结束，有 %1 个文件未能下载：").arg(Failures.size());
-    else
-        return RowCount >= 2 ? QStringLiteral("文件已经被全部下载完毕！") : QString();
-    if (Failures.isEmpty())
-        return Message;
-    // Each file that did not arrive, once, with its reason; a long list is cut short.
-    if (!FolderFailure.isEmpty() || StopFlag != 0)
-        Message += QStringLiteral("\n以下文件未能下载：");
-    for (qsizetype I = 0; I < Failures.size() && I < ListedFailures; ++I)
-        Message += QLatin1Char('\n') + Failures[I];
-    if (Failures.size() > ListedFailures)
-        Message += QStringLiteral("\n……另有 %1 个文件").arg(Failures.size() - ListedFailures);
+    QString ListHead;
+    if (!Report.FolderFailure.isEmpty()) {
+        Message = QStringLiteral("下载已中止，") + Report.FolderFailure;
+        ListHead = QStringLiteral("以下文件未能下载：");
+    } else if (Report.Stopped) {
+        // A stop that came as the last file was being stored stopped nothing: that file is on
+        // disk (and replaced a file of its name), which the user must not be told otherwise.
+        if (Unstored == 0)
+            Message = Several ? QStringLiteral("下载过程中被用户终止，但 %1 个文件在终止前已经全部下载完毕！").arg(Report.Stored)
+                              : QStringLiteral("下载过程中被用户终止，但文件在终止前已经下载完毕！");
+        else if (Report.Stored > 0)
+            Message = QStringLiteral("下载过程中被用户终止，部分文件已下载！");
+        else
+            Message = Several ? QStringLiteral("下载过程中被用户终止，没有下载任何文件！")
+                              : QStringLiteral("下载过程中被用户终止，文件没有下载！");
+        ListHead = Report.Stored > 0 ? QStringLiteral("已下载 %1 个文件，以下 %2 个文件没有下载：").arg(Report.Stored).arg(Unstored)
+                                     : QStringLiteral("以下 %1 个文件没有下载：").arg(Unstored);
+    } else if (Unstored > 0) {
+        Message = QStringLiteral("下载结束，有 %1 个文件未能下载：").arg(Unstored);
+    } else {
+        return Several ? QStringLiteral("文件已经被全部下载完毕！") : QString();
+    }
+    if (Unstored > 0 && (Several || ListHead.isEmpty())) {
+        if (!ListHead.isEmpty())
+            Message += QLatin1Char('\n') + ListHead;
+        // Each file that did not arrive, once, with its reason; a long list is cut short.
+        for (qsizetype I = 0; I < Unstored && I < ListedFailures; ++I)
+            Message += QLatin1Char('\n') + Report.Unstored[I];
+        if (Unstored > ListedFailures)
+            Message += QStringLiteral("\n……另有 %1 个文件").arg(Unstored - ListedFailures);
+    }
+    // Once for the whole run, however many rows met an expired sign-in.
+    if (Report.MaySignInAgain)
+        Message += QLatin1Char('\n') + SignInAgainAdvice();
     return Message;
 }
 
@@ -600,7 +657,7 @@ TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString
                                               + QString(Path).replace(QLatin1Char('/'), QStringLiteral("%2F"))
                                               + QStringLiteral("&r=") + FloatToStr(Random())
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
-                                          Result);
+                                          Result, FRunStop);
     // A cancel, a clear or the window's closing while the request waited: nothing more is fetched.
     if (DBGrid1->Tag() > 0)
         return {TPassOutcome::Stopped, QString()};
@@ -611,27 +668,30 @@ TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString
         return {TPassOutcome::Failed, QStringLiteral("已不在文件列表中")};
     MemTable1.GotoBookmark(Row);
 
-    const QString NoAddress = QStringLiteral("未能取得下载地址");
-    if (!Result.ErrStr.isEmpty())
-        return {TPassOutcome::Failed, NoAddress + QStringLiteral("（%1）").arg(Result.ErrStr)};
+    // A failed exchange, a failure status, or an answer without "data" (what the group space
+    // gives an expired sign-in, with its error code) is told as the listings tell it.
+    const auto NoAddress = [](const TListingProblem &Problem) {
+        return TPassOutcome{TPassOutcome::Failed, NoAddressText(Problem.Why), Problem.MaySignInAgain};
+    };
+    if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
+        return NoAddress(Problem);
     const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML);
     const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
-    if (!Data) {
-        if (Result.StatusCode != 200)
-            return {TPassOutcome::Failed, NoAddress + QStringLiteral("（HTTP %1）").arg(Result.StatusCode)};
-        return {TPassOutcome::Failed, NoAddress};
-    }
+    if (!Data)
+        return NoAddress(MissingListProblem(Result.HTML, Answer.get(), QStringLiteral("data")));
     // A "data" that is no object, or one without "url" or "cookie", gives this row no address;
     // the run goes on with the next and names this one at its end.
     const TJSONObject *Link = Data->IsObject() ? &Data->AsObject() : nullptr;
     const TJSONValue *Url = Link ? Link->Get(QStringLiteral("url")) : nullptr;
     const TJSONValue *CookieValue = Link ? Link->Get(QStringLiteral("cookie")) : nullptr;
     if (!Url || !CookieValue)
-        return {TPassOutcome::Failed, NoAddress + QStringLiteral("（服务器的回答中没有下载地址和它的 cookie）")};
+        return NoAddress({QStringLiteral("服务器的回答中没有下载地址和它的 cookie"), false});
     const QString Address = FileHostAddress(Url->Value(), FileName);
     const QString Cookie = CookieValue->Value();
+    if (Url->Value().isEmpty())
+        return NoAddress({QStringLiteral("服务器的回答中下载地址是空的"), false});
     if (!Address.startsWith(QLatin1String("http")))
-        return {TPassOutcome::Failed, NoAddress};
+        return NoAddress({QStringLiteral("服务器给出的不是 HTTP 地址（%1）").arg(ShortForMessage(Url->Value())), false});
 
     const TPassOutcome Outcome = FetchFile(Address, Cookie, StoreAs, Folder);
     if (MemTable1.BookmarkValid(Row))
@@ -1003,7 +1063,7 @@ TFrmMain::TListingOutcome TFrmMain::LoadGroupFiles(const QString &Qun, const QSt
                                               + QStringLiteral("&groupid=") + GroupId
                                               + QStringLiteral("&bussinessid=0&r=") + FloatToStr(Random())
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
-                                          Result);
+                                          Result, FRunStop);
 
     // A sign-in made meanwhile emptied the file table and may have kept this group (its group
     // list did not come): the listing counts as failed, untold, so that no tick stays without files.

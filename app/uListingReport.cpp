@@ -83,3 +83,8 @@ QString TSkippedItems::Text(const QString &Qun) const
         Text += QStringLiteral("\n……另有 %1 项。").arg(FCount - FNamed.size());
     return Text;
 }
+
+QString SignInAgainAdvice()
+{
+    return QString::fromUtf8(SignInAgainHint);
+}

@@ -69,3 +69,7 @@ private:
     QList<TEntry> FNamed;
     int FCount = 0;
 };
+
+// The hint to sign in again that ListingFailureText adds, for a message that gathers several
+// failures and gives it once.
+QString SignInAgainAdvice();

@@ -65,7 +65,20 @@ QString TrimControlAndBlanks(const QString &Text)
     return Text.mid(Begin, End - Begin);
 }
 
+// What the caller of an abandoned request gets: a failed exchange, its cookie string untouched.
+void SetAbandoned(THTTPResult &Result)
+{
+    Result.ErrStr = QStringLiteral("The request was abandoned");
+    Result.StatusCode = -999;
+    Result.HTML.clear();
+}
+
 } // namespace
+
+TAbandonToken::TAbandonToken()
+    : FTripped(std::make_shared<bool>(false))
+{
+}
 
 void THTTPActionRec::Run()
 {
@@ -138,8 +151,14 @@ void HTTPActionProc(THTTPActionRec &Rec)
 }
 
 void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, const QString &PostData,
-                const QString &Header, THTTPResult &Result)
+                const QString &Header, THTTPResult &Result, const TAbandonToken &Abandon)
 {
+    // Stopped before it went out: nothing to send, nobody to wait for.
+    if (Abandon.Tripped()) {
+        SetAbandoned(Result);
+        return;
+    }
+
     const auto Rec = std::make_shared<THTTPActionRec>();
     Rec->sPostData = PostData;
     Rec->sHeader = Header;
@@ -152,12 +171,10 @@ void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, con
 
     const quint64 AbandonsBefore = AbandonCount;
     while (!Rec->bDone.load(std::memory_order_acquire)) {
-        if (AbandonCount != AbandonsBefore) {
+        if (AbandonCount != AbandonsBefore || Abandon.Tripped()) {
             // The worker goes on alone, holding the record, and lets its exchange go.
             Rec->bAbandoned.store(true, std::memory_order_relaxed);
-            Result.ErrStr = QStringLiteral("The request was abandoned");
-            Result.StatusCode = -999;
-            Result.HTML.clear();
+            SetAbandoned(Result);
             return;
         }
         DelayWithMessages(PollSliceMs);
@@ -170,9 +187,9 @@ void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, con
 }
 
 void HTTPGet(const QString &URL, const QString &Referer, const QString &PostData, QString &Cookie,
-             THTTPResult &Result)
+             THTTPResult &Result, const TAbandonToken &Abandon)
 {
-    HTTPAction(URL, Referer, Cookie, PostData, QString(), Result);
+    HTTPAction(URL, Referer, Cookie, PostData, QString(), Result, Abandon);
 }
 
 void AbandonWaitingRequests()

@@ -20,7 +20,7 @@ class THTTPActionRec
 {
 public:
     std::atomic<bool> bDone{false};
-    // Set by the waiting thread when it stops waiting (AbandonWaitingRequests): the worker
+    // Set by the waiting thread when it stops waiting (AbandonWaitingRequests, TAbandonToken): the worker
     // aborts its exchange and makes no further attempt.
     std::atomic<bool> bAbandoned{false};
     qint32 iStatusCode = -999;
@@ -37,19 +37,39 @@ public:
     void Run();
 };
 
+// A stop for chosen requests, where AbandonWaitingRequests stops all: the caller hands it to
+// HTTPAction (HTTPGet) and trips it from a handler that runs during the wait (a stop command).
+// The wait of each request that was given it then ends as AbandonWaitingRequests ends it, while
+// a request that waits at the same time without it (a listing the wait was nested in) goes on.
+// A request given a token that is tripped already is not sent. Copies share one state, so the
+// caller keeps one and the request another; once tripped it stays tripped. A default token is
+// never tripped unless Trip is called. For the user-interface thread only.
+class TAbandonToken
+{
+public:
+    TAbandonToken();
+
+    void Trip() const { *FTripped = true; }
+    bool Tripped() const { return *FTripped; }
+
+private:
+    std::shared_ptr<bool> FTripped;
+};
+
 // Sends one request from the user-interface thread: a GET for empty PostData, else a POST.
 // Cookie goes in and comes back as the exchange left it (unchanged after a failure). Of
 // Result only HTML, ErrStr and StatusCode are written. A failed exchange does not raise;
-// only a worker thread that cannot be started does (EThreadError).
+// only a worker thread that cannot be started does (EThreadError). Tripping Abandon ends the
+// wait as AbandonWaitingRequests does, for this request alone.
 void HTTPGet(const QString &URL, const QString &Referer, const QString &PostData, QString &Cookie,
-             THTTPResult &Result);
+             THTTPResult &Result, const TAbandonToken &Abandon = TAbandonToken());
 
 // HTTPGet with extra raw request header lines (Header, CRLF separated, may be empty). Runs
 // the exchange on a worker thread of its own and dispatches the calling thread's events
 // until it is done, with no time limit: handlers, even ones that send requests of their
 // own, run meanwhile.
 void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, const QString &PostData,
-                const QString &Header, THTTPResult &Result);
+                const QString &Header, THTTPResult &Result, const TAbandonToken &Abandon = TAbandonToken());
 
 // Ends the wait of every HTTPAction (HTTPGet) that waits on the calling thread now, the ones
 // nested in each other included: each returns at once with the cookie string as passed in, an

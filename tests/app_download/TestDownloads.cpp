@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -115,6 +116,16 @@ public:
         return ServerReply::Answer(200, "OK", {{"Content-Type", "text/html; charset=utf-8"},
                                                {"Set-Cookie", "fresh=1; path=/"}},
                                    Text.toUtf8());
+    }
+
+    // Each address answer sends its file to a path of its own on the file host, "/ftn<n>", so that
+    // the bytes stored say which row they came for.
+    void FileHostPerAddress()
+    {
+        AddressAnswer = [this](const RecordedRequest &, int Index) {
+            return Json(QStringLiteral("{\"data\":{\"url\":\"%1\",\"cookie\":\"c\"}}")
+                            .arg(Server.Url(QStringLiteral("/ftn%1").arg(Index))));
+        };
     }
 
     // A file row; URL is the file's path on the service.
@@ -271,6 +282,8 @@ private Q_SLOTS:
         } Cases[] = {
             {"12.3 %", "40.0 kb/sec", "00:01:02", "f.zip: 12.3 % (40.0 kb/sec) - 00:01:02"},
             {"", "40.0 kb/sec", "", "f.zip:  (40.0 kb/sec) - "},        // size unknown
+            // A stall: the downloader's figures replace the last ones as they come.
+            {"12.3 %", "0.0 kb/sec", "", "f.zip: 12.3 % (0.0 kb/sec) - "},
             {"100%", "41.5 kb/sec", "00:00:00", "f.zip: 100% (41.5 kb/sec) - 00:00:00"}, // the end
             {"", "", "", "f.zip:  () - "},                              // no data
         };
@@ -410,24 +423,40 @@ private Q_SLOTS:
 
     void cancelDuringAFile_data()
     {
-        QTest::addColumn<int>("Row");
+        QTest::addColumn<int>("Held");
         QTest::addColumn<bool>("FirstFails");
-        QTest::newRow("first of two") << 0 << false;
-        QTest::newRow("last of two") << 1 << false;
-        QTest::newRow("last of two, the first refused") << 1 << true;
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("first of three: none stored")
+            << 0 << false
+            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 3 个文件没有下载：\n"
+                              "a.txt：下载被取消\nb.txt：未开始下载\nc.txt：未开始下载");
+        QTest::newRow("second of three")
+            << 1 << false
+            << Stopped + QStringLiteral("\n已下载 1 个文件，以下 2 个文件没有下载：\nb.txt：下载被取消\nc.txt：未开始下载");
+        QTest::newRow("second of three, the first refused: none stored")
+            << 1 << true
+            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 3 个文件没有下载：\n"
+                              "a.txt：服务器拒绝下载（HTTP 404）\nb.txt：下载被取消\nc.txt：未开始下载");
+        QTest::newRow("last of three")
+            << 2 << false << Stopped + QStringLiteral("\n已下载 2 个文件，以下 1 个文件没有下载：\nc.txt：下载被取消");
     }
 
     void cancelDuringAFile()
     {
-        QFETCH(int, Row);
+        // The closing message counts the files stored and names each that was not: the one the
+        // stop cut short, the rows it kept the run from, and the ones that failed before.
+        QFETCH(int, Held);
         QFETCH(bool, FirstFails);
+        QFETCH(QString, Message);
         TScene S;
-        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
-        const QByteArray Held = Row == 0 ? "/ftn/a.txt" : "/ftn/b.txt";
-        S.FileAnswer = [Held, FirstFails](const RecordedRequest &Request) {
-            if (Request.Target != Held && FirstFails)
+        const QStringList Names{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")};
+        for (const QString &Name : Names)
+            S.Select({S.AddFile(QStringLiteral("G(1)"), Name)});
+        const QByteArray HeldTarget = "/ftn/" + Names[Held].toUtf8();
+        S.FileAnswer = [HeldTarget, FirstFails](const RecordedRequest &Request) {
+            if (Request.Target == "/ftn/a.txt" && FirstFails)
                 return ServerReply::Answer(404, "Not Found", {}, "gone");
-            if (Request.Target != Held)
+            if (Request.Target != HeldTarget)
                 return ServerReply::Answer(200, "OK", {}, "whole");
             // Half the file, then nothing until the server stops.
             return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + QByteArray(50, 'h')).HoldOpen();
@@ -445,59 +474,146 @@ private Q_SLOTS:
         S.Form.pmiD1->trigger();
 
         QVERIFY(Cancelled);
-        // The cancelled file is no failure; one that failed before is named.
-        QCOMPARE(S.Boxes.Texts().last(),
-                 FirstFails ? Stopped + QStringLiteral("\n以下文件未能下载：\na.txt：服务器拒绝下载（HTTP 404）") : Stopped);
+        QCOMPARE(S.Boxes.Texts().last(), Message);
         QCOMPARE(S.Form.DBGrid1->Tag(), 100);
         // The held file is not there, not even in part; the run asked for no further row.
-        QCOMPARE(S.Files(), Row == 0 || FirstFails ? QStringList() : QStringList{QStringLiteral("a.txt")});
-        QCOMPARE(S.Requests(true).size(), Row + 1);
+        QCOMPARE(S.Files(), Names.mid(FirstFails ? 1 : 0, Held - (FirstFails ? 1 : 0)));
+        QCOMPARE(S.Requests(true).size(), Held + 1);
         VerifyRestored(S);
     }
 
-    void stopDuringTheAddressRequestOfTheLastRow_data()
+    void stopWhileAnAddressAnswerIsSlow_data()
     {
-        QTest::addColumn<bool>("CloseWindow");
-        QTest::newRow("cancel command") << false;
-        QTest::newRow("window closed") << true;
+        QTest::addColumn<QString>("Stop");
+        QTest::addColumn<int>("Held");
+        QTest::addColumn<QString>("Message"); // empty: none
+        const QString SecondStopped =
+            Stopped + QStringLiteral("\n已下载 1 个文件，以下 2 个文件没有下载：\nb.txt：下载被取消\nc.txt：未开始下载");
+        QTest::newRow("cancel command, second row") << QStringLiteral("cancel") << 1 << SecondStopped;
+        QTest::newRow("清空, second row") << QStringLiteral("clear") << 1 << SecondStopped;
+        QTest::newRow("清空, first row: none stored")
+            << QStringLiteral("clear") << 0
+            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 3 个文件没有下载：\n"
+                              "a.txt：下载被取消\nb.txt：未开始下载\nc.txt：未开始下载");
+        QTest::newRow("cancel command, first row: none stored")
+            << QStringLiteral("cancel") << 0
+            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 3 个文件没有下载：\n"
+                              "a.txt：下载被取消\nb.txt：未开始下载\nc.txt：未开始下载");
+        QTest::newRow("window closed") << QStringLiteral("close") << 1 << QString();
     }
 
-    void stopDuringTheAddressRequestOfTheLastRow()
+    void stopWhileAnAddressAnswerIsSlow()
     {
-        QFETCH(bool, CloseWindow);
+        // The group space takes its time over an address: a stop does not wait for the answer (up
+        // to the request's time-out). The run ends at once, says so, and asks the file host for
+        // nothing more, not even once the answer comes.
+        QFETCH(QString, Stop);
+        QFETCH(int, Held);
+        QFETCH(QString, Message);
         TScene S;
-        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt")),
+                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("c.txt"))});
         S.Form.show();
         const auto Normal = S.AddressAnswer;
         S.AddressAnswer = [&](const RecordedRequest &Request, int Index) {
-            if (Index == 1)
+            if (Index == Held)
                 S.Gate.Wait();
             return Normal(Request, Index);
         };
-        bool Done = false, IedWhileAsking = false;
+        QElapsedTimer Clock;
+        qint64 StoppedAt = -1, MessageAt = -1;
+        // The progress line of the file before does not stand while the next address is asked for.
+        QString Pane1WhileAsking = QStringLiteral("<not seen>");
+        S.Boxes.OnBox = [&](const TMessageBoxRequest &Box) {
+            if (Box.Kind == TMessageBoxKind::Hint)
+                MessageAt = Clock.elapsed();
+        };
         S.Poll = [&] {
-            if (!Done && S.Gate.Waiting()) {
-                IedWhileAsking = S.Form.IED != nullptr;
-                if (CloseWindow)
-                    S.Form.close();
-                else
+            if (StoppedAt >= 0 || !S.Gate.Waiting())
+                return;
+            Clock.start();
+            StoppedAt = 0;
+            Pane1WhileAsking = S.Form.RzStatusPane1->text();
+            if (Stop == QLatin1String("clear"))
+                S.Form.BtnClear->click();
+            else if (Stop == QLatin1String("close"))
+                S.Form.close();
+            else
+                S.Form.pmiC1->trigger();
+        };
+
+        S.Form.pmiD1->trigger();
+        const qint64 ReturnedAt = Clock.elapsed();
+
+        QVERIFY(StoppedAt >= 0);
+        QCOMPARE(Pane1WhileAsking, QString());
+        QVERIFY2(ReturnedAt < 1000, qPrintable(QString::number(ReturnedAt)));
+        QCOMPARE(S.Form.DBGrid1->Tag(), 100);
+        if (Message.isEmpty()) {
+            // A closed window has nobody to read a closing message.
+            QCOMPARE(S.Boxes.Texts(TMessageBoxKind::Hint), QStringList());
+        } else {
+            QCOMPARE(S.Boxes.Texts().last(), Message);
+            QVERIFY(MessageAt >= 0 && MessageAt < 1000);
+        }
+        VerifyRestored(S);
+        // The answer that comes after the stop is let go: no file is asked for.
+        S.Gate.Open();
+        QTest::qWait(300);
+        QCOMPARE(S.Requests(true).size(), Held + 1);
+        QCOMPARE(S.Requests(false).size(), Held);
+        QCOMPARE(S.Files(), QStringList{QStringLiteral("a.txt")}.mid(0, Held));
+    }
+
+    void aStopAfterTheFileWasStoredCountsIt_data()
+    {
+        QTest::addColumn<int>("Rows");
+        QTest::addColumn<int>("StopAt"); // the row whose last progress notification the stop comes at
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("one row") << 1 << 0 << QStringLiteral("下载过程中被用户终止，但文件在终止前已经下载完毕！");
+        QTest::newRow("last of two") << 2 << 1 << QStringLiteral("下载过程中被用户终止，但 2 个文件在终止前已经全部下载完毕！");
+        QTest::newRow("first of two")
+            << 2 << 0 << Stopped + QStringLiteral("\n已下载 1 个文件，以下 1 个文件没有下载：\nb.txt：未开始下载");
+    }
+
+    void aStopAfterTheFileWasStoredCountsIt()
+    {
+        // The stop comes with the notification that the file is complete, after it replaced the
+        // file of its name: the user is told that it was stored, never that it was not.
+        QFETCH(int, Rows);
+        QFETCH(int, StopAt);
+        QFETCH(QString, Message);
+        TScene S;
+        const QStringList Names = QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}.mid(0, Rows);
+        for (const QString &Name : Names) {
+            QVERIFY(S.WriteFile(Name, "the user's old file"));
+            S.Select({S.AddFile(QStringLiteral("G(1)"), Name)});
+        }
+        S.FileAnswer = [](const RecordedRequest &) {
+            // A while before the end, so that the run waits and the hook below goes in.
+            ServerReply Reply = ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew ");
+            return Reply.Pause(200ms).Send("file");
+        };
+        bool Hooked = false;
+        S.Poll = [&] {
+            if (Hooked || !S.Form.IED || S.Form.RzStatusPane2->text() != QStringLiteral("进度：%1/%2").arg(StopAt + 1).arg(Rows))
+                return;
+            Hooked = true;
+            S.Form.IED->OnProgress = [&S, Shown = S.Form.IED->OnProgress](auto... Args) {
+                Shown(Args...);
+                const QString &Percent = std::get<11>(std::forward_as_tuple(Args...));
+                if (Percent == QLatin1String("100%"))
                     S.Form.pmiC1->trigger();
-                Done = true;
-                S.Gate.Open();
-            }
+            };
         };
 
         S.Form.pmiD1->trigger();
 
-        QVERIFY(Done);
-        QVERIFY(!IedWhileAsking);
-        // The answer came, but no file request for it reached the file host.
-        QCOMPARE(S.Requests(true).size(), 2);
-        QCOMPARE(S.Requests(false).size(), 1);
-        QCOMPARE(S.Files(), QStringList{QStringLiteral("a.txt")});
-        // A closed window has nobody to read a closing message.
-        QCOMPARE(S.Boxes.Texts(), CloseWindow ? QStringList{S.Boxes.Requests.value(0).Text}
-                                              : (QStringList{S.Boxes.Requests.value(0).Text, Stopped}));
+        QCOMPARE(S.Form.DBGrid1->Tag(), 100);
+        QCOMPARE(S.Boxes.Texts().last(), Message);
+        for (int I = 0; I < Rows; ++I)
+            QCOMPARE(S.FileText(Names[I]), QByteArray(I <= StopAt ? "new file" : "the user's old file"));
+        QCOMPARE(S.Requests(true).size(), StopAt + 1);
         VerifyRestored(S);
     }
 
@@ -539,7 +655,9 @@ private Q_SLOTS:
         QCOMPARE(S.Files(), QStringList());
         // Two rows were warned about first.
         QCOMPARE(S.Boxes.Texts().size(), OneRow ? 1 : 2);
-        QCOMPARE(S.Boxes.Texts().last(), OneRow ? QStringLiteral("下载过程中被用户终止，文件没有下载！") : Stopped);
+        QCOMPARE(S.Boxes.Texts().last(), OneRow ? QStringLiteral("下载过程中被用户终止，文件没有下载！")
+                                                : QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 2 个文件没有下载：\n"
+                                                                 "a.txt：下载被取消\nb.txt：未开始下载"));
         QCOMPARE(S.Form.MemTable1.RecordCount(), 0);
         VerifyRestored(S);
     }
@@ -547,17 +665,27 @@ private Q_SLOTS:
     void rowsWithoutAnAddressAreReported()
     {
         // Each answer below gives no file address for its row; the next row is still fetched, and
-        // the closing message names the row that did not arrive.
+        // the closing message names the row that did not arrive and why, in the words of the
+        // listing messages, with the hint to sign in again where an expired sign-in is likely.
+        const QString Hint = QStringLiteral("\n登录可能已经过期，请按“登录账号”重新登录。");
         const struct {
             const char *What;
-            QByteArray Answer; // %1 stands for the server's port
-            const char *Reason;
+            int Status;
+            QByteArray Answer; // %1 stands for the server's port; empty: no answer at all
+            QString Reason;    // what the line starts with
+            bool SignInAgain;
         } Cases[] = {
-            {"empty data.url", "{\"data\":{\"url\":\"\",\"cookie\":\"c\"}}", "未能取得下载地址"},
-            {"no data", "{\"ec\":-107}", "未能取得下载地址"},
-            {"no JSON", "<html>busy</html>", "未能取得下载地址"},
-            {"failed request", QByteArray(), "未能取得下载地址（"}, // the connection closes without an answer
-            {"address not http", "{\"data\":{\"url\":\"ftp://127.0.0.1:%1/ftn\",\"cookie\":\"c\"}}", "未能取得下载地址"},
+            {"expired sign-in", 200, "{\"ec\":4}", QStringLiteral("未能取得下载地址，服务器返回错误码 4，没有数据"), true},
+            {"other error code", 200, "{\"ec\":-107,\"em\":\"busy\"}", QStringLiteral("未能取得下载地址，服务器返回错误码 -107，没有数据"), true},
+            {"server error", 502, "<html>Bad Gateway</html>", QStringLiteral("未能取得下载地址，群空间服务出错（HTTP 状态 502）"), false},
+            {"failure status with data", 500, "{\"data\":{\"url\":\"http://127.0.0.1:%1/ftn\",\"cookie\":\"c\"}}",
+             QStringLiteral("未能取得下载地址，群空间服务出错（HTTP 状态 500）"), false},
+            {"no data", 200, "{\"ec\":0}", QStringLiteral("未能取得下载地址，服务器的回答中没有数据（data）"), true},
+            {"no JSON", 200, "<html>busy</html>", QStringLiteral("未能取得下载地址，服务器的回答不是预期的 JSON 数据"), true},
+            {"empty data.url", 200, "{\"data\":{\"url\":\"\",\"cookie\":\"c\"}}", QStringLiteral("未能取得下载地址，服务器的回答中下载地址是空的"), false},
+            {"address not http", 200, "{\"data\":{\"url\":\"ftp://127.0.0.1:%1/ftn\",\"cookie\":\"c\"}}",
+             QStringLiteral("未能取得下载地址，服务器给出的不是 HTTP 地址（ftp://127.0.0.1:"), false},
+            {"failed request", 0, QByteArray(), QStringLiteral("未能取得下载地址，网络请求失败（"), false},
         };
         for (const auto &C : Cases) {
             TScene S;
@@ -566,16 +694,50 @@ private Q_SLOTS:
             S.AddressAnswer = [&](const RecordedRequest &Request, int Index) {
                 if (Index != 0)
                     return Normal(Request, Index);
-                if (C.Answer.isEmpty())
+                if (C.Answer.isEmpty()) // the connection closes without an answer
                     return ServerReply::Raw(QByteArray());
-                return ServerReply::Answer(200, "OK", {}, QByteArray(C.Answer).replace("%1", QByteArray::number(S.Server.Port())));
+                return ServerReply::Answer(C.Status, C.Status == 200 ? "OK" : "Failed", {},
+                                           QByteArray(C.Answer).replace("%1", QByteArray::number(S.Server.Port())));
             };
             S.Form.pmiD1->trigger();
             QVERIFY2(S.Files() == QStringList{QStringLiteral("b.txt")}, C.What);
             QCOMPARE(S.Requests(false).size(), 1);
-            const QString Expected = QStringLiteral("下载结束，有 1 个文件未能下载：\nskipped.txt：") + QString::fromUtf8(C.Reason);
-            QVERIFY2(S.Boxes.Texts().last().startsWith(Expected), qPrintable(S.Boxes.Texts().last()));
+            const QString Text = S.Boxes.Texts().last();
+            QVERIFY2(Text.startsWith(QStringLiteral("下载结束，有 1 个文件未能下载：\nskipped.txt：") + C.Reason), qPrintable(Text));
+            QVERIFY2(!Text.contains(QStringLiteral("未能取得下载地址\n")) && !Text.endsWith(QStringLiteral("未能取得下载地址")), C.What);
+            QVERIFY2(Text.endsWith(Hint) == C.SignInAgain && Text.count(Hint) <= 1, qPrintable(Text));
         }
+    }
+
+    void anExpiredSignInIsHintedOnce()
+    {
+        // Every row meets the expired sign-in: each is named, the hint comes once at the end.
+        TScene S;
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
+        S.AddressAnswer = [](const RecordedRequest &, int) { return TScene::Json(QStringLiteral("{\"ec\":4}")); };
+        S.Form.pmiD1->trigger();
+        QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 2 个文件未能下载：\n"
+                                                        "a.txt：未能取得下载地址，服务器返回错误码 4，没有数据\n"
+                                                        "b.txt：未能取得下载地址，服务器返回错误码 4，没有数据\n"
+                                                        "登录可能已经过期，请按“登录账号”重新登录。"));
+        QCOMPARE(S.Requests(false).size(), 0);
+    }
+
+    void aNumberedNameTheFolderHeldIsNeverTaken()
+    {
+        // The folder holds "abc.txt" and the user's own "abc (2).txt": the run's first "abc.txt"
+        // replaces the first (the warning said so), the second goes to "abc (3).txt".
+        TScene S;
+        S.FileHostPerAddress();
+        QVERIFY(S.WriteFile(QStringLiteral("abc.txt"), "old"));
+        QVERIFY(S.WriteFile(QStringLiteral("abc (2).txt"), "the user's own"));
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("abc.txt")), S.AddFile(QStringLiteral("H(2)"), QStringLiteral("abc.txt"))});
+        S.Form.pmiD1->trigger();
+        QCOMPARE(S.Boxes.Texts().last(), AllDone);
+        QCOMPARE(S.Files(), (QStringList{QStringLiteral("abc (2).txt"), QStringLiteral("abc (3).txt"), QStringLiteral("abc.txt")}));
+        QCOMPARE(S.FileText(QStringLiteral("abc.txt")), QByteArray("content of /ftn0/abc.txt"));
+        QCOMPARE(S.FileText(QStringLiteral("abc (2).txt")), QByteArray("the user's own"));
+        QCOMPARE(S.FileText(QStringLiteral("abc (3).txt")), QByteArray("content of /ftn1/abc.txt"));
     }
 
     void failedFetchesAreNamedWithTheirReason()
@@ -671,10 +833,7 @@ private Q_SLOTS:
         // one name: each file keeps its own bytes. A file that was there before the run is
         // replaced, as the warning says.
         TScene S;
-        S.AddressAnswer = [&S](const RecordedRequest &, int Index) {
-            return TScene::Json(QStringLiteral("{\"data\":{\"url\":\"%1\",\"cookie\":\"c\"}}")
-                                    .arg(S.Server.Url(QStringLiteral("/ftn%1").arg(Index))));
-        };
+        S.FileHostPerAddress();
         QVERIFY(S.WriteFile(QStringLiteral("a.txt"), "there before"));
         const QString Precomposed = QStringLiteral("\u00E9.txt"), Decomposed = QStringLiteral("e\u0301.txt");
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("H(2)"), QStringLiteral("a.txt")),
@@ -774,7 +933,7 @@ private Q_SLOTS:
             // The warning, then the closing message.
             QCOMPARE(S.Boxes.Requests.size(), 2);
             QCOMPARE(S.Boxes.Requests[1].Text,
-                     QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：未能取得下载地址（服务器的回答中没有下载地址和它的 cookie）"));
+                     QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：未能取得下载地址，服务器的回答中没有下载地址和它的 cookie"));
             QCOMPARE(S.Files(), QStringList{"b.txt"});
             QCOMPARE(S.Requests(true).size(), 2);
             QCOMPARE(S.Requests(false).size(), 1);
@@ -882,8 +1041,8 @@ private Q_SLOTS:
         // The warning, then the rows that went, each once.
         QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 3 个文件未能下载：\n"
                                                         "a.txt：已不在文件列表中\n"
-                                                        "第 2 个文件：已不在文件列表中\n"
-                                                        "第 3 个文件：已不在文件列表中"));
+                                                        "b.txt：已不在文件列表中\n"
+                                                        "c.txt：已不在文件列表中"));
         QCOMPARE(S.Requests(true).size(), 1);
         QCOMPARE(S.Requests(false).size(), 0);
         QCOMPARE(S.Files(), QStringList());

@@ -306,3 +306,108 @@ TEST_F(RequestWorker, AbandoningEndsEveryWaitAndTheWorkersLetGo)
     HTTPGet(Server.Url(QStringLiteral("/fast")), QString(), QString(), AfterCookie, After);
     EXPECT_EQ(After.HTML, QStringLiteral("fast"));
 }
+
+// A stop command trips the token of its own request: that wait ends as an abandoned one and its
+// worker lets the exchange go, while a request without the token that waits at the same time
+// (the one it is nested in, or one nested in it) gets its answer.
+TEST_F(RequestWorker, ATrippedTokenEndsOnlyTheWaitOfItsOwnRequest)
+{
+    static std::atomic<int> ClientsGone{0};
+    struct TCountedClient : TNuvioHTTP
+    {
+        ~TCountedClient() override { ++ClientsGone; }
+    };
+    SetHTTPClientFactory([] { return std::make_unique<TCountedClient>(); });
+    LocalHttpServer Server([](const RecordedRequest &Request, int) {
+        if (Request.Target == "/slow")
+            return Delayed(std::chrono::milliseconds(700), OkAnswer("slow"));
+        // Never answers within the test.
+        return Delayed(std::chrono::milliseconds(60000), OkAnswer("too late"));
+    });
+
+    const struct {
+        const char *What;
+        bool OuterHasToken; // else the nested request has it
+    } Cases[] = {{"the nested request stopped", false}, {"the outer request stopped", true}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        ClientsGone = 0;
+        const int RequestsBefore = Server.RequestCount();
+        const TAbandonToken Token;
+        QElapsedTimer Clock;
+        Clock.start();
+        struct TCall
+        {
+            THTTPResult Result;
+            QString Cookie;
+            qint64 ReturnedAt = -1;
+        } Outer{{}, QStringLiteral("outer=1")}, Inner{{}, QStringLiteral("inner=1")};
+        const auto Send = [&](TCall &Call, bool WithToken) {
+            HTTPGet(Server.Url(WithToken ? QStringLiteral("/silent") : QStringLiteral("/slow")), QString(), QString(),
+                    Call.Cookie, Call.Result, WithToken ? Token : TAbandonToken());
+            Call.ReturnedAt = Clock.elapsed();
+        };
+        QObject Context;
+        QTimer::singleShot(50, &Context, [&] { Send(Inner, !C.OuterHasToken); });
+        qint64 TrippedAt = -1;
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, [&] {
+            if (Server.RequestCount() - RequestsBefore < 2 || TrippedAt >= 0)
+                return;
+            TrippedAt = Clock.elapsed();
+            Token.Trip();
+        });
+        Poll.start(5);
+
+        Send(Outer, C.OuterHasToken);
+        Poll.stop();
+
+        ASSERT_GE(TrippedAt, 0);
+        TCall &Stopped = C.OuterHasToken ? Outer : Inner;
+        TCall &Answered = C.OuterHasToken ? Inner : Outer;
+        EXPECT_EQ(Stopped.Result.ErrStr, QStringLiteral("The request was abandoned"));
+        EXPECT_EQ(Stopped.Result.HTML, QString());
+        EXPECT_EQ(Stopped.Result.StatusCode, -999);
+        EXPECT_EQ(Answered.Result.ErrStr, QString());
+        EXPECT_EQ(Answered.Result.HTML, QStringLiteral("slow"));
+        EXPECT_EQ(Answered.Result.StatusCode, 200);
+        EXPECT_EQ(Outer.Cookie, QStringLiteral("outer=1"));
+        EXPECT_EQ(Inner.Cookie, QStringLiteral("inner=1"));
+        // The stopped wait ends at the trip, or, as the outer one, as soon as the nested one
+        // returns; the answered one waits for its answer.
+        const qint64 StoppedFrom = C.OuterHasToken ? Inner.ReturnedAt : TrippedAt;
+        EXPECT_LT(Stopped.ReturnedAt - StoppedFrom, 500);
+        EXPECT_GE(Answered.ReturnedAt, 600);
+        EXPECT_TRUE(Token.Tripped());
+
+        // Both workers let go: the answered one at its end, the stopped one within about a second.
+        QElapsedTimer Wait;
+        Wait.start();
+        while (ClientsGone < 2 && Wait.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(ClientsGone, 2);
+    }
+}
+
+// A token tripped before the call: nothing is sent; a fresh token's request runs as usual.
+TEST_F(RequestWorker, ARequestWithATrippedTokenIsNotSent)
+{
+    LocalHttpServer Server([](const RecordedRequest &, int) { return OkAnswer("answer"); });
+    const TAbandonToken Token;
+    const TAbandonToken Copy = Token;
+    Copy.Trip();
+    EXPECT_TRUE(Token.Tripped());
+
+    QString Cookie = QStringLiteral("c=1");
+    THTTPResult Result;
+    Result.HTML = QStringLiteral("before");
+    HTTPGet(Server.Url(QStringLiteral("/x")), QString(), QString(), Cookie, Result, Token);
+    EXPECT_EQ(Result.ErrStr, QStringLiteral("The request was abandoned"));
+    EXPECT_EQ(Result.HTML, QString());
+    EXPECT_EQ(Cookie, QStringLiteral("c=1"));
+    EXPECT_EQ(Server.RequestCount(), 0);
+
+    HTTPGet(Server.Url(QStringLiteral("/x")), QString(), QString(), Cookie, Result, TAbandonToken());
+    EXPECT_EQ(Result.HTML, QStringLiteral("answer"));
+    EXPECT_EQ(Server.RequestCount(), 1);
+}
