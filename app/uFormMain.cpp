@@ -1063,7 +1063,7 @@ TFrmMain::TListingOutcome TFrmMain::LoadGroupFiles(const QString &Qun, const QSt
                                               + QStringLiteral("&groupid=") + GroupId
                                               + QStringLiteral("&bussinessid=0&r=") + FloatToStr(Random())
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
-                                          Result, FRunStop);
+                                          Result);
 
     // A sign-in made meanwhile emptied the file table and may have kept this group (its group
     // list did not come): the listing counts as failed, untold, so that no tick stays without files.

@@ -407,12 +407,16 @@ private Q_SLOTS:
         // No run: the flag is set, no downloader is there to call.
         S.Form.pmiC1->trigger();
         QCOMPARE(S.Form.DBGrid1->Tag(), 100);
+        // Nor does the stop reach any other request: a group's listing still goes out.
+        S.Form.LoadGroupFiles(QStringLiteral("G(1)"), QStringLiteral("1"));
+        QCOMPARE(S.Server.RequestCount(), 1);
+        QVERIFY(S.Server.Requests().first().Target.startsWith("/cgi-bin/group_share_list"));
         // The dialog cancelled: nothing changes, the flag included.
         S.PickedPath.clear();
         S.Form.pmiD1->trigger();
         QCOMPARE(S.DialogsShown, 1);
         QCOMPARE(S.Form.DBGrid1->Tag(), 100);
-        QCOMPARE(S.Server.RequestCount(), 0);
+        QCOMPARE(S.Server.RequestCount(), 1);
         QVERIFY(S.Form.DBGrid1->isEnabled());
         // The next run clears the flag after its dialog and fetches normally.
         S.PickedPath = S.Dir.filePath(TScene::Proposed);
