@@ -1430,20 +1430,47 @@ void TFrmMain::DBGrid1QunGetCellParams(const TColumn &Column, TColCellParams &Pa
 
 void TFrmMain::pmiC2Click()
 {
-    TField *FileName = MemTable1.FieldByName(QStringLiteral("FileName"));
-    if (FileName->AsString().isEmpty())
-        return;
-    QString Names;
-    bool Appended = false;
+    // The rows the command acts on decide, as for "下载(&D)"; a row without a name adds no line
+    // (an empty line would read as a file without a name) and stops nothing. The names come
+    // straight from the records, as listed: visiting every row with the cursor would move the
+    // grid with it, row after row.
     const QList<TBookmark> Rows = FileCommandRows();
+    if (Rows.isEmpty())
+        return;
+    const TField *FileName = MemTable1.FieldByName(QStringLiteral("FileName"));
+    const QString LineBreak = QStringLiteral("\r\n");
+    QString Names;
+    qsizetype Copied = 0;
+    qsizetype Nameless = 0;
+    TBookmark Last;
     for (const TBookmark &Row : Rows) {
-        MemTable1.GotoBookmark(Row);
-        Names += FileName->AsString() + QStringLiteral("\r\n");
-        Appended = true;
+        const TMemRecord *Rec = MemTable1.RecordOf(Row);
+        if (!Rec)
+            continue;
+        Last = Row;
+        const QString Name = FileName->DisplayTextOf(Rec);
+        if (Name.isEmpty()) {
+            ++Nameless;
+            continue;
+        }
+        if (Copied++ > 0)
+            Names += LineBreak;
+        Names += Name;
     }
-    QGuiApplication::clipboard()->setText(TrimWhite(Names));
-    if (Appended)
-        ShowHint(this, QStringLiteral("已经将文件名复制到剪切板！"));
+    // The last row of the list ends current, as after visiting them all; the cursor moves once.
+    if (MemTable1.BookmarkValid(Last))
+        MemTable1.GotoBookmark(Last);
+    if (Copied == 0) {
+        ShowHint(this, Nameless == 1 ? QStringLiteral("这个文件没有文件名，剪切板没有改变。")
+                                     : QStringLiteral("选中的文件都没有文件名，剪切板没有改变。"));
+        return;
+    }
+    // Exactly as listed, blanks at either end of a name included: they are part of the name.
+    QGuiApplication::clipboard()->setText(Names);
+    QString Told = QStringLiteral("已经将文件名复制到剪切板！");
+    if (Nameless > 0)
+        Told += QStringLiteral("\n有 %1 个文件没有文件名，没有复制。").arg(Nameless);
+    ShowHint(this, Told);
 }
 
 void TFrmMain::TxtKeywordKeyUp(quint16 &Key, TShiftState Shift)
