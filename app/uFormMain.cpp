@@ -8,7 +8,6 @@
 #include "app/uRandom.h"
 #include "platform/cookiestore/InternetCookieStore.h"
 #include "platform/core/Exception.h"
-#include "platform/core/TextUtils.h"
 #include "platform/data/TField.h"
 #include "platform/data/TMemRecord.h"
 #include "platform/downloader/DownloadText.h"
@@ -25,6 +24,7 @@
 #include "search/TNavFindEdit.h"
 #include "web/uFunction.h"
 
+#include <QAbstractItemDelegate>
 #include <QClipboard>
 #include <QDate>
 #include <QFileDialog>
@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QUrl>
 
@@ -890,6 +891,32 @@ void AppendTwoDigits(QString &Text, int Value)
     Text += QLatin1Char(char('0' + Value % 10));
 }
 
+// Draws a grid's cells with the grid's own delegate and says, while it does, that the cells'
+// look is asked for their drawing, not for the grid's copy, its filter or its find.
+class TDrawingCells : public QAbstractItemDelegate
+{
+public:
+    TDrawingCells(QAbstractItemDelegate *Cells, bool &Drawing, QObject *Parent)
+        : QAbstractItemDelegate(Parent), FCells(Cells), FDrawing(Drawing)
+    {
+    }
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        const QScopedValueRollback<bool> Drawing(FDrawing, true);
+        FCells->paint(Painter, Option, Index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        return FCells->sizeHint(Option, Index);
+    }
+
+private:
+    QAbstractItemDelegate *FCells;
+    bool &FDrawing;
+};
+
 // The item's name for a message, as the file grid would show it; empty when it has none.
 QString ItemFileName(const TJSONObject &Item)
 {
@@ -917,6 +944,7 @@ void TFrmMain::ConnectFileListFlow()
         DBGrid1Columns2GetCellParams(EditMode, Params);
     };
     // The group column is narrow: a long group name gives way to the group's number.
+    DBGrid1->setItemDelegate(new TDrawingCells(DBGrid1->itemDelegate(), FDrawingFileCells, DBGrid1));
     DBGrid1->Columns()[0]->OnGetCellParams = [this](TColumn *Sender, bool, TColCellParams &Params) {
         DBGrid1QunGetCellParams(*Sender, Params);
     };
@@ -1418,9 +1446,9 @@ QString TFrmMain::ShownQun(const QString &Qun, const QFontMetrics &Metrics, int 
 
 void TFrmMain::DBGrid1QunGetCellParams(const TColumn &Column, TColCellParams &Params) const
 {
-    // Only the drawing changes: the keyword filter and the find (which ask outside painting, with
-    // no row) and the grid's own copy (outside painting) read the whole text.
-    if (Params.Row < 0 || !DBGrid1->viewport()->paintingActive())
+    // Only the drawing changes: the keyword filter, the find and the grid's own copy read the
+    // whole text.
+    if (!FDrawingFileCells)
         return;
     // The grid draws a cell's text a little in from the column's edges and ends what does not
     // fit in an ellipsis; a text that fits in this width keeps its end.

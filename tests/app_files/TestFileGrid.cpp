@@ -319,10 +319,23 @@ private Q_SLOTS:
             QVERIFY(Shown.contains(QChar(0x2026)));
             QVERIFY(Metrics.horizontalAdvance(Shown) <= Width);
         }
+        // What the cell draws.
+        QStringList Drawn;
+        const TColCellParamsEvent Display = Group->OnGetCellParams;
+        Group->OnGetCellParams = [&](TColumn *Sender, bool EditMode, TColCellParams &Params) {
+            Display(Sender, EditMode, Params);
+            Drawn.append(Params.Text);
+        };
+        F.Form.DBGrid1->grab();
+        QCOMPARE(Drawn, QStringList{Shown});
+        Drawn.clear();
         QCOMPARE(F.Form.DBGrid1->CellText(0, Group), Qun);
         F.Form.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
         F.Form.DBGrid1->CopyToClipboard();
         QVERIFY(QGuiApplication::clipboard()->text().startsWith(Qun + QLatin1Char('\t')));
+        QVERIFY(!Drawn.isEmpty());
+        for (const QString &Text : std::as_const(Drawn))
+            QCOMPARE(Text, Qun);
     }
 
     // Too narrow even for the number: the number, for the grid to end in an ellipsis.
