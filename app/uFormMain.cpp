@@ -748,7 +748,7 @@ void TFrmMain::BtnLoginClick()
     if (!Self || Outcome != QDialog::Accepted)
         return;
     // COOKIE holds this sign-in's cookies now; a request that was waiting must not replace them.
-    ++FSignIns;
+    const quint64 SignIn = ++FSignIns;
 
     APP_QQ = CookieValue(COOKIE, QStringLiteral(" uin"));
     if (APP_QQ.isEmpty())
@@ -762,8 +762,10 @@ void TFrmMain::BtnLoginClick()
     // group stays ticked (a list that did not come keeps its groups): a file row always belongs
     // to a listed, ticked group, and a tick always means listed files. Done before the user is
     // told anything, so that the grids behind the message already show what holds.
-    const auto EndSteps = [this, Self] {
-        if (!Self)
+    const auto EndSteps = [this, Self, SignIn] {
+        // A later sign-in made while the list was awaited has done these steps for its own list,
+        // and the groups the user may have ticked since keep their ticks and files.
+        if (!Self || FSignIns != SignIn)
             return;
         ClearFileList();
         UntickGroups();

@@ -377,6 +377,8 @@ private Q_SLOTS:
     // the waiting request that the sign-in changed.
     void aLateGroupListOfAnEarlierSignInIsDropped()
     {
+        const QByteArray FileList = R"({"data":{"item":[{"createtime":1425168000,"busid":104,"filename":"s.txt",)"
+                                    R"("filesize":10,"uploadnick":"n","uploaduin":1,"downloadtimes":0,"filepath":"/104/s"}]}})";
         TGate Held;
         std::atomic<int> Lists{0};
         LocalHttpServer Server([&](const RecordedRequest &Request, int) {
@@ -388,6 +390,8 @@ private Q_SLOTS:
                 }
                 return ServerReply::Answer(200, "OK", {}, R"({"data":{"group":[{"groupid":2,"groupname":"Second"}]}})");
             }
+            if (Request.Target.startsWith("/cgi-bin/group_share_list"))
+                return ServerReply::Answer(200, "OK", {}, FileList);
             return ServerReply::Answer(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, SignedInPage());
         });
         const auto OpenAtTheEnd = qScopeGuard([&Held] { Held.Open(); });
@@ -402,6 +406,9 @@ private Q_SLOTS:
                 return;
             SignedInAgain = true;
             W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
+            // The user ticks a group of the second sign-in's list before the first one's late
+            // answer comes: that sign-in must not take the tick and its files away.
+            W.Main->DBGrid2DblClick();
             Held.Open();
         });
         Poll.start(2);
@@ -412,6 +419,8 @@ private Q_SLOTS:
         QVERIFY(Boxes.Requests.isEmpty());
         QCOMPARE(W.Main->COOKIE, (QStringList{"uin=o0012345", " skey=@abc", " g_tk=98765"}));
         QCOMPARE(GroupNames(W.Main->MemTable2), QStringList{QStringLiteral("Second")});
+        QCOMPARE(Ticked(W.Main->MemTable2), 1);
+        QCOMPARE(W.Main->MemTable1.RecordCount(), 1);
     }
 
     // The window closed by the user while the token script still runs: the user's close stands,
