@@ -8,13 +8,11 @@
 #include "app/uRandom.h"
 #include "platform/cookiestore/InternetCookieStore.h"
 #include "platform/core/Exception.h"
-#include "platform/core/TextUtils.h"
 #include "platform/data/TField.h"
 #include "platform/data/TMemRecord.h"
 #include "platform/downloader/DownloadText.h"
 #include "platform/downloader/TDownloadNames.h"
 #include "platform/downloader/TIEDownload.h"
-#include "platform/json/EJSONError.h"
 #include "platform/json/TJSONArray.h"
 #include "platform/json/TJSONObject.h"
 #include "platform/widgets/TBookmarkList.h"
@@ -26,15 +24,18 @@
 #include "search/TNavFindEdit.h"
 #include "web/uFunction.h"
 
+#include <QAbstractItemDelegate>
 #include <QClipboard>
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QUrl>
 
@@ -52,16 +53,23 @@ struct TFieldDef
     int Size; // characters, for text fields
 };
 
+// The size of a text field whose value a request or a match needs whole: a group's Qun text (by
+// which its file rows are found, and which carries its number for the download address), a
+// file's name (the download address ends in it) and its path (the download address is asked for
+// by it). Cut to a size, a long group name would take the number out of Qun and two groups that
+// share a long prefix would share their rows. Fields that are only shown keep their sizes.
+constexpr int WholeText = std::numeric_limits<int>::max();
+
 // The file table: one row per shared file of the ticked groups.
 const TFieldDef FileFields[] = {
-    {"Qun", TFieldType::ftString, 128},
-    {"FileName", TFieldType::ftString, 512},
+    {"Qun", TFieldType::ftString, WholeText},
+    {"FileName", TFieldType::ftString, WholeText},
     {"FileSize", TFieldType::ftLargeint, 0},
     {"Uploador", TFieldType::ftString, 255},
     {"CreateTime", TFieldType::ftString, 20},
     {"DownTimes", TFieldType::ftLargeint, 0},
     {"ExpireTime", TFieldType::ftString, 20},
-    {"URL", TFieldType::ftString, 255},
+    {"URL", TFieldType::ftString, WholeText},
 };
 
 // The group table: one row per group of the signed-in user.
@@ -69,7 +77,7 @@ const TFieldDef GroupFields[] = {
     {"QunID", TFieldType::ftLargeint, 0},
     {"QunName", TFieldType::ftString, 128},
     {"C", TFieldType::ftBoolean, 0},
-    {"Qun", TFieldType::ftString, 128},
+    {"Qun", TFieldType::ftString, WholeText},
 };
 
 struct TColumnDef
@@ -724,21 +732,61 @@ TFrmMain::TPassOutcome TFrmMain::FetchFile(const QString &Address, const QString
 
 namespace {
 
-// A member of the group list answer that must be an object or an array when present.
-const TJSONObject &GroupListObject(const TJSONValue &Value, const QString &What)
+// An item of a listing (a group of the group list, a file of a file list) that cannot be listed;
+// its message is the reason the user is told.
+class EBadItem : public Exception
 {
-    if (!Value.IsObject())
-        throw EJSONTypeError(QStringLiteral("Group list: %1 is %2, not an object")
-                                 .arg(What, TJSONValue::KindName(Value.Kind())));
-    return static_cast<const TJSONObject &>(Value);
+public:
+    using Exception::Exception;
+};
+
+// What the user calls a member of an item.
+QString MemberLabel(const char *Name)
+{
+    static const struct
+    {
+        const char *Name;
+        const char *Label;
+    } Labels[] = {
+        {"groupid", "群号"},           {"groupname", "群名称"},
+        {"createtime", "上传时间"},   {"busid", "过期代码"},     {"filename", "文件名"},
+        {"filesize", "文件大小"},     {"uploadnick", "上传者昵称"}, {"uploaduin", "上传者号码"},
+        {"downloadtimes", "下载次数"}, {"filepath", "文件路径"},
+    };
+    for (const auto &Entry : Labels)
+        if (qstrcmp(Entry.Name, Name) == 0)
+            return QString::fromUtf8(Entry.Label);
+    return QString::fromLatin1(Name);
 }
 
-const TJSONArray &GroupListArray(const TJSONValue &Value, const QString &What)
+// The text of a member of an item; an item without it is left out.
+const QString &ItemText(const TJSONObject &Item, const char *Name)
 {
-    if (!Value.IsArray())
-        throw EJSONTypeError(QStringLiteral("Group list: %1 is %2, not an array")
-                                 .arg(What, TJSONValue::KindName(Value.Kind())));
-    return static_cast<const TJSONArray &>(Value);
+    if (const TJSONValue *Value = Item.Get(QLatin1String(Name)))
+        return Value->Value();
+    throw EBadItem(QStringLiteral("没有%1（%2）").arg(MemberLabel(Name), QLatin1String(Name)));
+}
+
+// Why the text of a number member did not convert: digits alone that do not fit, or no whole
+// number at all.
+QString IntegerReason(const char *Name, const QString &Text)
+{
+    static const QRegularExpression Digits(QStringLiteral("^[+-]?[0-9]+$"));
+    return (Digits.match(Text).hasMatch() ? QStringLiteral("%1“%2”超出范围") : QStringLiteral("%1“%2”不是整数"))
+            .arg(MemberLabel(Name), ShortForMessage(Text));
+}
+
+// Whether a value reads as a text: a string, or a number (its digits).
+bool ReadsAsText(const TJSONValue &Value)
+{
+    return Value.Kind() == TJSONKind::String || Value.Kind() == TJSONKind::Number;
+}
+
+// The name of a group item for a message; empty when it has none that reads as text.
+QString ItemGroupName(const TJSONObject &Item)
+{
+    const TJSONValue *Name = Item.Get(QStringLiteral("groupname"));
+    return Name && ReadsAsText(*Name) ? Name->Value() : QString();
 }
 
 } // namespace
@@ -760,7 +808,7 @@ void TFrmMain::BtnLoginClick()
     if (!Self || Outcome != QDialog::Accepted)
         return;
     // COOKIE holds this sign-in's cookies now; a request that was waiting must not replace them.
-    ++FSignIns;
+    const quint64 SignIn = ++FSignIns;
 
     APP_QQ = CookieValue(COOKIE, QStringLiteral(" uin"));
     if (APP_QQ.isEmpty())
@@ -770,15 +818,31 @@ void TFrmMain::BtnLoginClick()
         APP_GTK = CookieValue(COOKIE, QStringLiteral("g_tk"));
     APP_QQ = TrimUin(APP_QQ);
 
-    LoadGroupList();
-    if (!Self)
-        return;
-    ClearFileList();
-    // A group list that did not come keeps its groups: with their files gone, none stays ticked.
-    UntickGroups();
+    // Whatever the group list brings, even an error, the files of the sign-in before go and no
+    // group stays ticked (a list that did not come keeps its groups): a file row always belongs
+    // to a listed, ticked group, and a tick always means listed files. Done before the user is
+    // told anything, so that the grids behind the message already show what holds.
+    const auto EndSteps = [this, Self, SignIn] {
+        // A later sign-in made while the list was awaited has done these steps for its own list,
+        // and the groups the user may have ticked since keep their ticks and files.
+        if (!Self || FSignIns != SignIn)
+            return;
+        ClearFileList();
+        UntickGroups();
+    };
+    TListingOutcome Listed;
+    try {
+        Listed = LoadGroupList();
+    } catch (...) {
+        EndSteps();
+        throw;
+    }
+    EndSteps();
+    if (Self)
+        TellListing(Listed);
 }
 
-void TFrmMain::LoadGroupList()
+TFrmMain::TListingOutcome TFrmMain::LoadGroupList()
 {
     // Nothing in the address is encoded; the cache-buster carries the user's decimal separator.
     THTTPResult Result;
@@ -789,16 +853,17 @@ void TFrmMain::LoadGroupList()
                            + QStringLiteral("&ua=&random=") + FloatToStr(Random())
                            + QStringLiteral("&g_tk=") + APP_GTK,
                        Result))
-        return;
+        return {true, QString()};
     // The window was closed during the wait: the program ends, and nobody is left to tell.
     if (Shown && !isVisible())
-        return;
+        return {true, QString()};
 
+    const QString ListName = QStringLiteral("群列表");
     // A list that did not come leaves the groups as they are, and the user is told why. Groups
     // that a listing brought for another account go, though: kept, they would be asked for with
     // this account's cookies.
-    const auto Failure = [this](const TListingProblem &Problem) {
-        QString Text = ListingFailureText(QStringLiteral("群列表"), Problem);
+    const auto Failure = [this, &ListName](const TListingProblem &Problem) {
+        QString Text = ListingFailureText(ListName, Problem);
         if (!FGroupsAccount.isEmpty() && FGroupsAccount != APP_QQ && MemTable2.RecordCount() > 0) {
             Text += QStringLiteral("\n原来的群列表属于另一个账号（%1），已清空。").arg(FGroupsAccount);
             MemTable2.EmptyTable();
@@ -807,38 +872,66 @@ void TFrmMain::LoadGroupList()
         } else {
             Text += QStringLiteral("\n原来的群列表保持不变。");
         }
-        ShowPlainMessage(this, Text);
         DBGrid2->SetFocus();
+        return TListingOutcome{true, Text};
     };
     if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
         return Failure(Problem);
     const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Result.HTML);
     const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
-    const TJSONValue *Group =
-        Data ? GroupListObject(*Data, QStringLiteral("\"data\"")).Get(QStringLiteral("group")) : nullptr;
+    // A "data" or "group" of another kind holds no list either.
+    if (Data && !Data->IsObject())
+        return Failure(OddShapeProblem(QStringLiteral("data"), QStringLiteral("对象")));
+    const TJSONValue *Group = Data ? Data->AsObject().Get(QStringLiteral("group")) : nullptr;
     if (!Group)
         return Failure(MissingListProblem(Result.HTML, Answer.get(), QStringLiteral("group")));
+    if (!Group->IsArray())
+        return Failure(OddShapeProblem(QStringLiteral("group"), QStringLiteral("数组")));
+    const TJSONArray &Groups = Group->AsArray();
 
-    const TJSONArray &Groups = GroupListArray(*Group, QStringLiteral("\"data.group\""));
-    // The new rows come as one change, in the order of a title the user clicked.
-    DBGrid2->BeginLayout();
-    const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
-    MemTable2.First();
-    MemTable2.EmptyTable();
-    ClearKeyword(DBGrid2);
-    FGroupsAccount = APP_QQ;
-    // Each row goes in before the one inserted just before it: the array's last item ends on
-    // top and is the current row.
-    for (int I = 0; I < Groups.Count(); ++I) {
-        const TJSONObject &Item =
-            GroupListObject(Groups.Item(I), QStringLiteral("item %1 of \"data.group\"").arg(I));
-        const QString GroupId = Item.Required(QStringLiteral("groupid")).Value();
-        const qint64 QunID = ReadInteger(GroupId);
-        const QString QunName = Item.Required(QStringLiteral("groupname")).Value();
-        MemTable2.InsertRecord({QunID, QunName, false,
-                                QunName + QLatin1Char('(') + GroupId + QLatin1Char(')')});
+    // A malformed item is left out and named in one message once the list is in; the good items
+    // around it are listed all the same.
+    TSkippedItems Skipped;
+    {
+        // The new rows come as one change, in the order of a title the user clicked.
+        DBGrid2->BeginLayout();
+        const auto Release = qScopeGuard([this] { DBGrid2->EndLayout(); });
+        MemTable2.First();
+        MemTable2.EmptyTable();
+        ClearKeyword(DBGrid2);
+        FGroupsAccount = APP_QQ;
+        // Each row goes in before the one inserted just before it: the array's last item ends on
+        // top and is the current row.
+        for (int I = 0; I < Groups.Count(); ++I) {
+            if (!Groups.Item(I).IsObject()) {
+                Skipped.Add(I, QString(), QStringLiteral("不是群条目"));
+                continue;
+            }
+            const TJSONObject &Item = Groups.Item(I).AsObject();
+            const QString ShownName = ItemGroupName(Item);
+            try {
+                const QString &GroupId = ItemText(Item, "groupid");
+                qint64 QunID = 0;
+                try {
+                    QunID = ReadInteger(GroupId);
+                } catch (const EConvertError &) {
+                    throw EBadItem(IntegerReason("groupid", GroupId));
+                }
+                const QString &QunName = ItemText(Item, "groupname");
+                // A name that is an object, an array, true, false or null has no text to show.
+                if (!ReadsAsText(*Item.Get(QStringLiteral("groupname"))))
+                    throw EBadItem(QStringLiteral("%1（groupname）不是文字").arg(MemberLabel("groupname")));
+                MemTable2.InsertRecord({QunID, QunName, false,
+                                        QunName + QLatin1Char('(') + GroupId + QLatin1Char(')')});
+            } catch (const EBadItem &E) {
+                Skipped.Add(I, ShownName, E.Message());
+            } catch (const Exception &E) {
+                Skipped.Add(I, ShownName, QStringLiteral("无法加入群表（%1）").arg(E.Message()));
+            }
+        }
     }
     DBGrid2->SetFocus();
+    return {false, Skipped.IsEmpty() ? QString() : Skipped.TextFor(ListName)};
 }
 
 // ---- File list, ticking, size display and copy
@@ -860,47 +953,31 @@ void AppendTwoDigits(QString &Text, int Value)
     Text += QLatin1Char(char('0' + Value % 10));
 }
 
-// A file item that cannot be listed; its message is the reason the user is told.
-class EBadItem : public Exception
+// Draws a grid's cells with the grid's own delegate and says, while it does, that the cells'
+// look is asked for their drawing, not for the grid's copy, its filter or its find.
+class TDrawingCells : public QAbstractItemDelegate
 {
 public:
-    using Exception::Exception;
-};
-
-// What the user calls a member of a file item.
-QString MemberLabel(const char *Name)
-{
-    static const struct
+    TDrawingCells(QAbstractItemDelegate *Cells, bool &Drawing, QObject *Parent)
+        : QAbstractItemDelegate(Parent), FCells(Cells), FDrawing(Drawing)
     {
-        const char *Name;
-        const char *Label;
-    } Labels[] = {
-        {"createtime", "上传时间"},   {"busid", "过期代码"},     {"filename", "文件名"},
-        {"filesize", "文件大小"},     {"uploadnick", "上传者昵称"}, {"uploaduin", "上传者号码"},
-        {"downloadtimes", "下载次数"}, {"filepath", "文件路径"},
-    };
-    for (const auto &Entry : Labels)
-        if (qstrcmp(Entry.Name, Name) == 0)
-            return QString::fromUtf8(Entry.Label);
-    return QString::fromLatin1(Name);
-}
+    }
 
-// The text of a member of a file item; an item without it is left out.
-const QString &ItemText(const TJSONObject &Item, const char *Name)
-{
-    if (const TJSONValue *Value = Item.Get(QLatin1String(Name)))
-        return Value->Value();
-    throw EBadItem(QStringLiteral("没有%1（%2）").arg(MemberLabel(Name), QLatin1String(Name)));
-}
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        const QScopedValueRollback<bool> Drawing(FDrawing, true);
+        FCells->paint(Painter, Option, Index);
+    }
 
-// Why the text of a number member did not convert: digits alone that do not fit, or no whole
-// number at all.
-QString IntegerReason(const char *Name, const QString &Text)
-{
-    static const QRegularExpression Digits(QStringLiteral("^[+-]?[0-9]+$"));
-    return (Digits.match(Text).hasMatch() ? QStringLiteral("%1“%2”超出范围") : QStringLiteral("%1“%2”不是整数"))
-            .arg(MemberLabel(Name), ShortForMessage(Text));
-}
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        return FCells->sizeHint(Option, Index);
+    }
+
+private:
+    QAbstractItemDelegate *FCells;
+    bool &FDrawing;
+};
 
 // The item's name for a message, as the file grid would show it; empty when it has none.
 QString ItemFileName(const TJSONObject &Item)
@@ -927,6 +1004,11 @@ void TFrmMain::ConnectFileListFlow()
 
     DBGrid1->Columns()[2]->OnGetCellParams = [this](TColumn *, bool EditMode, TColCellParams &Params) {
         DBGrid1Columns2GetCellParams(EditMode, Params);
+    };
+    // The group column is narrow: a long group name gives way to the group's number.
+    DBGrid1->setItemDelegate(new TDrawingCells(DBGrid1->itemDelegate(), FDrawingFileCells, DBGrid1));
+    DBGrid1->Columns()[0]->OnGetCellParams = [this](TColumn *Sender, bool, TColCellParams &Params) {
+        DBGrid1QunGetCellParams(*Sender, Params);
     };
     connect(pmiC2, &QAction::triggered, this, Guarded([this](bool) { pmiC2Click(); }));
     connect(TxtKeyword, &TRzButtonEdit::OnKeyUp, this,
@@ -1081,13 +1163,10 @@ TFrmMain::TListingOutcome TFrmMain::ListGroupFiles(const QString &Qun, const QSt
 {
     const std::unique_ptr<TJSONObject> Answer = ParseJSONObject(Page);
     const TJSONValue *Data = Answer ? Answer->Get(QStringLiteral("data")) : nullptr;
-    // A "data" or "item" of another kind is an answer that holds no list, told as one; signing in
-    // again would not change its shape.
+    // A "data" or "item" of another kind is an answer that holds no list, told as one.
     const auto OddShape = [&Qun](const char *Member, const char *Kind) {
         return TListingOutcome{true, ListingFailureText(FileListName(Qun),
-                                                        {QStringLiteral("服务器的回答中的%1不是%2")
-                                                             .arg(QLatin1String(Member), QString::fromUtf8(Kind)),
-                                                         false})};
+                                                        OddShapeProblem(QLatin1String(Member), QString::fromUtf8(Kind)))};
     };
     if (Data && !Data->IsObject())
         return OddShape("data", "对象");
@@ -1412,22 +1491,76 @@ void TFrmMain::DBGrid1Columns2GetCellParams(bool EditMode, TColCellParams &Param
     Params.Text = FormatFileSize(Size);
 }
 
+QString TFrmMain::ShownQun(const QString &Qun, const QFontMetrics &Metrics, int Width)
+{
+    if (Metrics.horizontalAdvance(Qun) <= Width)
+        return Qun;
+    // The number is what tells groups of similar names apart: the name gives way, not it.
+    const qsizetype Open = Qun.lastIndexOf(QLatin1Char('('));
+    if (Open < 0 || !Qun.endsWith(QLatin1Char(')')))
+        return Qun;
+    const QString Number = Qun.mid(Open);
+    const int NameWidth = Width - Metrics.horizontalAdvance(Number);
+    if (NameWidth <= 0)
+        return Number;
+    return Metrics.elidedText(Qun.left(Open), Qt::ElideRight, NameWidth) + Number;
+}
+
+void TFrmMain::DBGrid1QunGetCellParams(const TColumn &Column, TColCellParams &Params) const
+{
+    // Only the drawing changes: the keyword filter, the find and the grid's own copy read the
+    // whole text.
+    if (!FDrawingFileCells)
+        return;
+    // The grid draws a cell's text a little in from the column's edges and ends what does not
+    // fit in an ellipsis; a text that fits in this width keeps its end.
+    constexpr int CellTextMargin = 6;
+    Params.Text = ShownQun(Params.Text, QFontMetrics(Params.Font), Column.ShownWidth() - CellTextMargin);
+}
+
 void TFrmMain::pmiC2Click()
 {
-    TField *FileName = MemTable1.FieldByName(QStringLiteral("FileName"));
-    if (FileName->AsString().isEmpty())
-        return;
-    QString Names;
-    bool Appended = false;
+    // The rows the command acts on decide, as for "下载(&D)"; a row without a name adds no line
+    // (an empty line would read as a file without a name) and stops nothing. The names come
+    // straight from the records, as listed: visiting every row with the cursor would move the
+    // grid with it, row after row.
     const QList<TBookmark> Rows = FileCommandRows();
+    if (Rows.isEmpty())
+        return;
+    const TField *FileName = MemTable1.FieldByName(QStringLiteral("FileName"));
+    const QString LineBreak = QStringLiteral("\r\n");
+    QString Names;
+    qsizetype Copied = 0;
+    qsizetype Nameless = 0;
+    TBookmark Last;
     for (const TBookmark &Row : Rows) {
-        MemTable1.GotoBookmark(Row);
-        Names += FileName->AsString() + QStringLiteral("\r\n");
-        Appended = true;
+        const TMemRecord *Rec = MemTable1.RecordOf(Row);
+        if (!Rec)
+            continue;
+        Last = Row;
+        const QString Name = FileName->DisplayTextOf(Rec);
+        if (Name.isEmpty()) {
+            ++Nameless;
+            continue;
+        }
+        if (Copied++ > 0)
+            Names += LineBreak;
+        Names += Name;
     }
-    QGuiApplication::clipboard()->setText(TrimWhite(Names));
-    if (Appended)
-        ShowHint(this, QStringLiteral("已经将文件名复制到剪切板！"));
+    // The last row of the list ends current, as after visiting them all; the cursor moves once.
+    if (MemTable1.BookmarkValid(Last))
+        MemTable1.GotoBookmark(Last);
+    if (Copied == 0) {
+        ShowHint(this, Nameless == 1 ? QStringLiteral("这个文件没有文件名，剪切板没有改变。")
+                                     : QStringLiteral("选中的文件都没有文件名，剪切板没有改变。"));
+        return;
+    }
+    // Exactly as listed, blanks at either end of a name included: they are part of the name.
+    QGuiApplication::clipboard()->setText(Names);
+    QString Told = QStringLiteral("已经将文件名复制到剪切板！");
+    if (Nameless > 0)
+        Told += QStringLiteral("\n有 %1 个文件没有文件名，没有复制。").arg(Nameless);
+    ShowHint(this, Told);
 }
 
 void TFrmMain::TxtKeywordKeyUp(quint16 &Key, TShiftState Shift)

@@ -58,9 +58,24 @@ QString ListingFailureText(const QString &What, const TListingProblem &Problem)
     return Text;
 }
 
+TListingProblem OddShapeProblem(const QString &Member, const QString &Kind)
+{
+    return {QStringLiteral("服务器的回答中的%1不是%2").arg(Member, Kind), false};
+}
+
+QString GroupForMessage(const QString &Qun)
+{
+    // The group list writes the number last, in the last pair of parentheses; a name may hold
+    // parentheses of its own.
+    const qsizetype Open = Qun.lastIndexOf(QLatin1Char('('));
+    if (Open < 0 || !Qun.endsWith(QLatin1Char(')')))
+        return ShortForMessage(Qun);
+    return ShortForMessage(Qun.left(Open)) + Qun.mid(Open);
+}
+
 QString FileListName(const QString &Qun)
 {
-    return QStringLiteral("群“%1”的文件列表").arg(Qun);
+    return QStringLiteral("群“%1”的文件列表").arg(GroupForMessage(Qun));
 }
 
 void TSkippedItems::Add(int Position, const QString &FileName, const QString &Reason)
@@ -72,7 +87,12 @@ void TSkippedItems::Add(int Position, const QString &FileName, const QString &Re
 
 QString TSkippedItems::Text(const QString &Qun) const
 {
-    QString Text = QStringLiteral("%1中有 %2 项无法列出，已跳过：").arg(FileListName(Qun)).arg(FCount);
+    return TextFor(FileListName(Qun));
+}
+
+QString TSkippedItems::TextFor(const QString &ListName) const
+{
+    QString Text = QStringLiteral("%1中有 %2 项无法列出，已跳过：").arg(ListName).arg(FCount);
     for (const TEntry &Entry : FNamed) {
         Text += QLatin1Char('\n');
         Text += Entry.FileName.isEmpty() ? QStringLiteral("第 %1 项").arg(Entry.Position + 1)

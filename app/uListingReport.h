@@ -38,6 +38,15 @@ QString ListingFailureText(const QString &What, const TListingProblem &Problem);
 // very long one is cut, so that the box stays narrower than the screen.
 QString ShortForMessage(const QString &Text);
 
+// Why an answer whose list or its holder is of another kind ("item" an object, "data" a number)
+// holds no list: Member is the member's name, Kind what it should have been ("对象", "数组").
+// Signing in again would not change the answer's shape.
+TListingProblem OddShapeProblem(const QString &Member, const QString &Kind);
+
+// A group's Qun text ("name(number)") as a message names it: a very long name is cut as a server
+// text is, its number in parentheses always kept, so that the user can tell which group it was.
+QString GroupForMessage(const QString &Qun);
+
 // What names the file list of the group with the given Qun text in a message.
 QString FileListName(const QString &Qun);
 
@@ -49,8 +58,8 @@ public:
     // How many items the message names one by one; the rest are only counted.
     static constexpr int NamedLimit = 10;
 
-    // Position: the item's place in the answer, from 0; FileName: its name, empty when it has
-    // none; Reason: why it was left out.
+    // Position: the item's place in the answer, from 0; FileName: its name (a file's, or a
+    // group's in the group list), empty when it has none; Reason: why it was left out.
     void Add(int Position, const QString &FileName, const QString &Reason);
 
     int Count() const { return FCount; }
@@ -58,6 +67,8 @@ public:
     // The message for the file list of the group Qun: how many were left out, then one line for
     // each of the first NamedLimit, and how many more there were.
     QString Text(const QString &Qun) const;
+    // The same message for the list named ListName ("群列表").
+    QString TextFor(const QString &ListName) const;
 
 private:
     struct TEntry

@@ -6,7 +6,9 @@
 // - unticking a group whose 10,000 rows sit in the middle of 100,000, against std::erase_if;
 // - "清空" on 100,000 file rows and 500 ticked groups, against clearing the vector and the ticks;
 // - the grid painted with the size column's text with units against plain number cells (the
-//   text of the cells alone for information).
+//   text of the cells alone for information);
+// - "复制文件名(&C)" over 100,000 selected rows, from the click to the text on the clipboard,
+//   against joining the same names with CR LF in a plain loop.
 // The two clicks are judged on the removal they do, as their baselines paint nothing; the same
 // clicks with the repaint of both grids after them are printed for information.
 // Also, for information, the whole listing with its request to a local server.
@@ -15,9 +17,12 @@
 #include "platform/data/TField.h"
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDBGridColumns.h"
+#include "platform/widgets/TBookmarkList.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 
 #include <nlohmann/json.hpp>
@@ -201,6 +206,11 @@ public:
         CellCosts(SizeCells, NumberCells, SizePaint, NumberPaint);
         Line("painting the grid with sizes with units vs byte counts", SizePaint, NumberPaint, 1.25);
         Line("  the size cells' text alone vs plain number cells", SizeCells, NumberCells, 0);
+
+        std::vector<qint64> Copy, CopyBase, CopyShown;
+        CopyCosts(Copy, CopyBase, CopyShown);
+        Line("copy: the names of 100,000 selected rows vs a plain join", Copy, CopyBase, 3);
+        Line("  copy, with the repaint of the grid after it", CopyShown, CopyBase, 0);
         std::printf("target: every judged ratio within its target -> %s\n", Met ? "met" : "NOT met");
         std::printf("the file grid laid itself out %d time(s) per listing\n", Layouts / Rounds);
         std::printf("for information, the listing with its request to a local server: %.2f ms\n", MedianMs(Http));
@@ -333,6 +343,47 @@ private:
         }
         if (Sink == 42)
             std::printf(" ");
+    }
+
+    // "复制文件名(&C)" with every one of the 100,000 file rows selected and the first row current,
+    // its confirmation answered at once; the baseline joins the same names as a plain loop would.
+    void CopyCosts(std::vector<qint64> &Copy, std::vector<qint64> &CopyBase, std::vector<qint64> &CopyShown)
+    {
+        FillFiles(-1);
+        TMemTable &T = FForm.MemTable1;
+        TBookmarkList &Selected = FForm.DBGrid1->SelectedRows();
+        for (int I = 0; I < TableRows; ++I)
+            Selected.Add(T.BookmarkOf(T.RecordAt(I)));
+        std::vector<QString> Names;
+        for (int I = 0; I < TableRows; ++I)
+            Names.push_back(MakeRow(I, OtherQun(I)).FileName);
+        TMessageBoxRecorder Boxes;
+        const QString LineBreak = QStringLiteral("\r\n");
+        qsizetype Sink = 0;
+        for (int Round = 0; Round < Rounds; ++Round) {
+            T.First();
+            ShowRows();
+            Copy.push_back(Nanoseconds([&] { FForm.pmiC2Click(); }));
+            Sink += QGuiApplication::clipboard()->text().size();
+            T.First();
+            ShowRows();
+            CopyShown.push_back(Nanoseconds([&] {
+                FForm.pmiC2Click();
+                ShowRows();
+            }));
+            CopyBase.push_back(Nanoseconds([&] {
+                QString Text;
+                for (size_t I = 0; I < Names.size(); ++I) {
+                    if (I > 0)
+                        Text += LineBreak;
+                    Text += Names[I];
+                }
+                Sink += Text.size();
+            }));
+        }
+        Selected.Clear();
+        if (Sink == 42 || Boxes.Requests.size() != 2 * Rounds)
+            std::printf("the copy did not run as expected\n");
     }
 
     QString FAnswer;

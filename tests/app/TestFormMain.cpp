@@ -295,14 +295,27 @@ private Q_SLOTS:
         QTRY_VERIFY(Grid->hasFocus());
     }
 
-    void longTextIsCutToItsFieldSize()
+    // What a request or a match needs is stored whole, however long: the group's Qun text in both
+    // tables, a file's name and its path. A text that is only shown is cut to its field's size.
+    void longTextIsStoredWholeWhereItIsNeeded()
     {
         TFrmMain Form(QStringLiteral("127.0.0.1:1"));
-        QString Name;
+        QString Long;
         for (int I = 0; I < 600; ++I)
-            Name += QLatin1Char(char('a' + I % 26));
-        AddFile(Form, QStringLiteral("ab(10001)"), Name);
-        QCOMPARE(Form.MemTable1.FieldByName(QStringLiteral("FileName"))->AsString(), Name.left(512));
+            Long += QLatin1Char(char('a' + I % 26));
+        const QString Qun = Long + QStringLiteral("(10001)");
+        Form.MemTable2.AppendRecord({10001, Long, false, Qun});
+        Form.MemTable1.AppendRecord({Qun, Long, 1, Long, QStringLiteral("2015-03-01 10:00:00"), 1,
+                                     QStringLiteral("永不过期"), QStringLiteral("/104/") + Long});
+        const auto Text = [](const TMemTable &Table, const char *Field) {
+            return Table.FieldByName(QLatin1String(Field))->AsString();
+        };
+        QCOMPARE(Text(Form.MemTable2, "Qun"), Qun);
+        QCOMPARE(Text(Form.MemTable1, "Qun"), Qun);
+        QCOMPARE(Text(Form.MemTable1, "FileName"), Long);
+        QCOMPARE(Text(Form.MemTable1, "URL"), QStringLiteral("/104/") + Long);
+        QCOMPARE(Text(Form.MemTable2, "QunName"), Long.left(128));
+        QCOMPARE(Text(Form.MemTable1, "Uploador"), Long.left(255));
     }
 
     // In a window narrower than the file grid's columns need, the file name keeps a readable

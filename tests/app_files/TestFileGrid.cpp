@@ -9,6 +9,7 @@
 #include "search/TNavFindEdit.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalSpy>
 
@@ -154,8 +155,9 @@ private Q_SLOTS:
         QCOMPARE(F.Form.MemTable1.CurrentIndex(), 3);
     }
 
-    // Blanks before the first name and after the last go; blanks inside stay.
-    void copyTrimsTheEnds()
+    // Names are copied exactly as listed: blanks at either end of a name, the first and the
+    // last included, stay.
+    void copyKeepsEveryNameAsListed()
     {
         TSignedInForm F;
         for (const char *Name : {"  first.txt", " mid dle.txt", "last.txt  "})
@@ -163,26 +165,35 @@ private Q_SLOTS:
         F.Show();
         SelectFiles(F, {0, 1, 2});
         F.Form.pmiC2->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first.txt\r\n mid dle.txt\r\nlast.txt"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("  first.txt\r\n mid dle.txt\r\nlast.txt  "));
+
+        // One row alone keeps its blanks too.
+        F.Form.DBGrid1->SelectedRows().Clear();
+        F.Form.MemTable1.First();
+        F.Form.pmiC2->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("  first.txt"));
     }
 
     // No selected row but a named current row: that row's name is copied and the copy is
-    // confirmed. An empty table, or a current row without a name: the clipboard is not touched.
+    // confirmed. An empty table: nothing happens. A current row without a name: the clipboard is
+    // not touched, and the user is told why.
     void copyWithoutSelection_data()
     {
         QTest::addColumn<QStringList>("Names");
         QTest::addColumn<QString>("Clipboard");
-        QTest::addColumn<int>("Messages");
-        QTest::newRow("named current row") << QStringList{"a.txt"} << QStringLiteral("a.txt") << 1;
-        QTest::newRow("empty table") << QStringList() << QStringLiteral("before") << 0;
-        QTest::newRow("current row without a name") << QStringList{""} << QStringLiteral("before") << 0;
+        QTest::addColumn<QStringList>("Told");
+        QTest::newRow("named current row") << QStringList{"a.txt"} << QStringLiteral("a.txt")
+                                           << QStringList{QStringLiteral("已经将文件名复制到剪切板！")};
+        QTest::newRow("empty table") << QStringList() << QStringLiteral("before") << QStringList();
+        QTest::newRow("current row without a name") << QStringList{""} << QStringLiteral("before")
+                                                    << QStringList{QStringLiteral("这个文件没有文件名，剪切板没有改变。")};
     }
 
     void copyWithoutSelection()
     {
         QFETCH(QStringList, Names);
         QFETCH(QString, Clipboard);
-        QFETCH(int, Messages);
+        QFETCH(QStringList, Told);
         TSignedInForm F;
         for (const QString &Name : Names)
             F.AddFile(QStringLiteral("ab(1)"), Name);
@@ -190,23 +201,148 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         F.Form.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), Clipboard);
-        QCOMPARE(F.Messages.Requests.size(), Messages);
+        QCOMPARE(F.Messages.Texts(), Told);
     }
 
-    // The check on the current row's name comes first: with a nameless current row nothing is
-    // copied, even when named rows are selected.
-    void aNamelessCurrentRowCopiesNothing()
+    // The selected rows are copied whatever the current row holds: a current row without a name
+    // or without a path stops nothing. A selected row without a name adds no line and is counted
+    // in the message.
+    void copyActsOnTheSelectedRows_data()
     {
+        QTest::addColumn<QString>("Current");        // what the current row lacks: "name" or "path"
+        QTest::addColumn<bool>("CurrentSelected");
+        QTest::addColumn<QString>("Clipboard");
+        QTest::addColumn<QString>("Told");
+        const QString Done = QStringLiteral("已经将文件名复制到剪切板！");
+        const QString OneNameless = Done + QStringLiteral("\n有 1 个文件没有文件名，没有复制。");
+        QTest::newRow("nameless current row, not selected") << "name" << false << "a.txt\r\nc.txt" << Done;
+        QTest::newRow("nameless current row, selected") << "name" << true << "a.txt\r\nc.txt" << OneNameless;
+        QTest::newRow("pathless current row, not selected") << "path" << false << "a.txt\r\nc.txt" << Done;
+        QTest::newRow("pathless current row, selected") << "path" << true << "a.txt\r\nb.txt\r\nc.txt" << Done;
+    }
+
+    void copyActsOnTheSelectedRows()
+    {
+        QFETCH(QString, Current);
+        QFETCH(bool, CurrentSelected);
+        QFETCH(QString, Clipboard);
+        QFETCH(QString, Told);
         TSignedInForm F;
         F.AddFile(QStringLiteral("ab(1)"), QStringLiteral("a.txt"));
-        F.AddFile(QStringLiteral("ab(1)"), QString());
+        // The middle row lacks its name or its path.
+        F.Form.MemTable1.AppendRecord({QStringLiteral("ab(1)"), Current == QLatin1String("name") ? QString() : QStringLiteral("b.txt"),
+                                       1024, QStringLiteral("nick(10001)"), QStringLiteral("2015-03-01 00:00:00"), 3,
+                                       QStringLiteral("永不过期"), Current == QLatin1String("path") ? QString() : QStringLiteral("/104/b")});
+        F.AddFile(QStringLiteral("ab(1)"), QStringLiteral("c.txt"));
+        F.Show();
+        SelectFiles(F, CurrentSelected ? std::initializer_list<int>{0, 2, 1} : std::initializer_list<int>{0, 2});
         F.Form.MemTable1.First();
-        F.Form.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
-        F.Form.MemTable1.Last();
+        F.Form.MemTable1.Next();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        F.Form.pmiC2->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), Clipboard);
+        QCOMPARE(F.Messages.Texts(), QStringList{Told});
+        // The last row of the list ends current.
+        QCOMPARE(F.Form.MemTable1.CurrentIndex(), 2);
+    }
+
+    // Selected rows without any name: nothing to copy, the clipboard kept, the user told.
+    void copyOfNamelessRowsOnly()
+    {
+        TSignedInForm F;
+        F.AddFile(QStringLiteral("ab(1)"), QString());
+        F.AddFile(QStringLiteral("ab(1)"), QString());
+        F.Show();
+        SelectFiles(F, {0, 1});
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         F.Form.pmiC2->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-        QVERIFY(F.Messages.Requests.isEmpty());
+        QCOMPARE(F.Messages.Texts(), QStringList{QStringLiteral("选中的文件都没有文件名，剪切板没有改变。")});
+    }
+
+    // A large selection: every selected name once, in the list's order, as listed; the rows
+    // between them are not copied.
+    void copyOfALargeSelection()
+    {
+        constexpr int Rows = 30000;
+        TSignedInForm F;
+        QStringList Expected;
+        F.Form.MemTable1.DisableControls();
+        for (int I = 0; I < Rows; ++I) {
+            const QString Name = (I % 7 == 0 ? QStringLiteral(" ") : QString()) + QStringLiteral("资料_%1.zip").arg(I)
+                    + (I % 11 == 0 ? QStringLiteral("  ") : QString());
+            F.AddFile(QStringLiteral("ab(1)"), Name);
+            if (I % 3 != 0)
+                Expected.append(Name);
+        }
+        F.Form.MemTable1.EnableControls();
+        F.Show();
+        for (int I = 0; I < Rows; ++I)
+            if (I % 3 != 0)
+                F.Form.DBGrid1->SelectedRows().Add(F.Form.MemTable1.BookmarkOf(F.Form.MemTable1.RecordAt(I)));
+        F.Form.MemTable1.First();
+        F.Form.pmiC2->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), Expected.join(QStringLiteral("\r\n")));
+        QCOMPARE(F.Messages.Texts(), QStringList{QStringLiteral("已经将文件名复制到剪切板！")});
+        QCOMPARE(F.Form.MemTable1.CurrentIndex(), Rows - 1);
+    }
+
+    // The narrow group column shows a long group's number whole, the name giving way before it;
+    // what fits is shown as it is. Only the drawing changes: the grid's copy, its filter and its
+    // find read the whole text.
+    void theGroupColumnKeepsTheNumberInSight_data()
+    {
+        QTest::addColumn<QString>("Qun");
+        QTest::addColumn<QString>("Number"); // the end that must be shown; empty: shown whole
+        QTest::newRow("short") << QStringLiteral("ab(1)") << QString();
+        QTest::newRow("long Chinese name") << QString(300, QChar(0x7fa4)) + QStringLiteral("(123456789)")
+                                           << QStringLiteral("(123456789)");
+        QTest::newRow("parentheses in the name") << QStringLiteral("户外(周末)活动交流群第二分群(987654)")
+                                                 << QStringLiteral("(987654)");
+    }
+
+    void theGroupColumnKeepsTheNumberInSight()
+    {
+        QFETCH(QString, Qun);
+        QFETCH(QString, Number);
+        TSignedInForm F;
+        F.AddFile(Qun, QStringLiteral("a.txt"));
+        F.Show();
+        TColumn *Group = F.Form.DBGrid1->Columns()[0];
+        const QFontMetrics Metrics(F.Form.DBGrid1->font());
+        const int Width = Group->ShownWidth() - 6;
+        const QString Shown = TFrmMain::ShownQun(Qun, Metrics, Width);
+        if (Number.isEmpty()) {
+            QCOMPARE(Shown, Qun);
+        } else {
+            QVERIFY2(Shown.endsWith(Number), qPrintable(Shown));
+            QVERIFY(Shown.contains(QChar(0x2026)));
+            QVERIFY(Metrics.horizontalAdvance(Shown) <= Width);
+        }
+        // What the cell draws.
+        QStringList Drawn;
+        const TColCellParamsEvent Display = Group->OnGetCellParams;
+        Group->OnGetCellParams = [&](TColumn *Sender, bool EditMode, TColCellParams &Params) {
+            Display(Sender, EditMode, Params);
+            Drawn.append(Params.Text);
+        };
+        F.Form.DBGrid1->grab();
+        QCOMPARE(Drawn, QStringList{Shown});
+        Drawn.clear();
+        QCOMPARE(F.Form.DBGrid1->CellText(0, Group), Qun);
+        F.Form.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
+        F.Form.DBGrid1->CopyToClipboard();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(Qun + QLatin1Char('\t')));
+        QVERIFY(!Drawn.isEmpty());
+        for (const QString &Text : std::as_const(Drawn))
+            QCOMPARE(Text, Qun);
+    }
+
+    // Too narrow even for the number: the number, for the grid to end in an ellipsis.
+    void aColumnTooNarrowForTheNumberShowsItsStart()
+    {
+        const QFontMetrics Metrics(QApplication::font());
+        QCOMPARE(TFrmMain::ShownQun(QStringLiteral("abcdef(123456789)"), Metrics, 5), QStringLiteral("(123456789)"));
     }
 
     // Enter clicks the keyword box's find button; Esc empties the box, then clicks it; other keys

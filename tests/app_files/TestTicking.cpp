@@ -150,6 +150,74 @@ private Q_SLOTS:
         CheckGridsAtRest(F);
     }
 
+    // A group with a very long name keeps its number: in the text its rows are matched by, in the
+    // message of a listing that failed (the name cut there, the number not), and in the request
+    // for a file's download address.
+    void aLongNamedGroupKeepsItsNumber()
+    {
+        TSignedInForm F;
+        const QString Name = QString(300, QChar(0x7fa4)); // "群" 300 times
+        const QString Qun = Name + QStringLiteral("(123456789)");
+        F.AddGroup(123456789, Name);
+        QCOMPARE(TSignedInForm::Column(F.Form.MemTable2, QStringLiteral("Qun")), QStringList{Qun});
+        F.Show();
+
+        F.Server.SetAnswer(QStringLiteral("123456789"), R"({"ec":1})");
+        F.Form.DBGrid2DblClick();
+        QCOMPARE(F.Messages.Requests.size(), 1);
+        const QString Told = F.Messages.Requests.first().Text;
+        QVERIFY2(Told.contains(QStringLiteral("(123456789)”的文件列表")), qPrintable(Told));
+        QVERIFY2(Told.size() < 200, qPrintable(Told));
+
+        F.Server.SetAnswer(QStringLiteral("123456789"), NamedAnswer({"long.txt"}));
+        F.Form.DBGrid2DblClick();
+        QCOMPARE(F.FileGroups(), QStringList{Qun});
+        QCOMPARE(F.Ticks(), QStringList{QStringLiteral("True")});
+
+        QTemporaryDir Folder;
+        F.Form.ExecSaveDialog = [&] {
+            F.Form.dlgSave1->selectFile(Folder.filePath(QStringLiteral("long.txt")));
+            return true;
+        };
+        F.Form.MemTable1.First();
+        F.Form.DBGrid1->SelectedRows().Clear();
+        F.Form.pmiD1->trigger();
+        QList<QUrlQuery> Asked;
+        for (const RecordedRequest &Request : F.Server.Server().Requests())
+            if (Request.Target.startsWith("/cgi-bin/group_share_get_downurl?"))
+                Asked.append(QUrlQuery(QUrl(QString::fromLatin1(Request.Target)).query()));
+        QCOMPARE(Asked.size(), 1);
+        QCOMPARE(Asked.first().queryItemValue(QStringLiteral("groupid")), QStringLiteral("123456789"));
+        QCOMPARE(Asked.first().queryItemValue(QStringLiteral("pa"), QUrl::FullyDecoded), QStringLiteral("/104/long.txt"));
+        QVERIFY(QFile::exists(Folder.filePath(QStringLiteral("long.txt"))));
+    }
+
+    // Two groups whose long names share their first 300 characters keep their files apart:
+    // unticking one takes its rows alone.
+    void groupsSharingALongPrefixKeepTheirFilesApart()
+    {
+        TSignedInForm F;
+        const QString Prefix(300, QLatin1Char('g'));
+        F.AddGroup(1, Prefix + QStringLiteral("甲"));
+        F.AddGroup(2, Prefix + QStringLiteral("乙"));
+        F.Server.SetAnswer(QStringLiteral("1"), NamedAnswer({"one-a", "one-b"}));
+        F.Server.SetAnswer(QStringLiteral("2"), NamedAnswer({"two-a"}));
+        F.Show();
+        F.Form.MemTable2.First();
+        F.Form.DBGrid2DblClick();
+        F.Form.MemTable2.Last();
+        F.Form.DBGrid2DblClick();
+        QCOMPARE(F.FileNames(), QStringList({"two-a", "one-b", "one-a"}));
+        QCOMPARE(F.Ticks(), QStringList({"True", "True"}));
+
+        F.Form.MemTable2.First();
+        F.Form.DBGrid2DblClick();
+        QCOMPARE(F.FileNames(), QStringList{QStringLiteral("two-a")});
+        QCOMPARE(F.FileGroups(), QStringList{Prefix + QStringLiteral("乙(2)")});
+        QCOMPARE(F.Ticks(), QStringList({"False", "True"}));
+        QVERIFY(F.Messages.Requests.isEmpty());
+    }
+
     // Every way of ticking lists the group's files, the file grid's keyword emptied and its filter
     // gone; the same way again unticks it and takes its rows away.
     void everyWayTicksAndUnticks_data() { AddWays(); }

@@ -57,6 +57,15 @@ QList<TListingFailure> GroupListFailures()
     Failures.append({"no group list", ServerReply::Answer(200, "OK", {}, R"({"ec":0,"data":{"other":[]}})"),
                      QStringLiteral("服务器的回答中没有列表（group）"), true});
     // An error code is the server's text too: a long one is cut.
+    // A "data" or "group" of another kind is an answer without a group list too.
+    Failures.append({"data of another kind", ServerReply::Answer(200, "OK", {}, R"({"ec":0,"data":[1]})"),
+                     QStringLiteral("服务器的回答中的data不是对象"), false});
+    Failures.append({"data null", ServerReply::Answer(200, "OK", {}, R"({"data":null})"),
+                     QStringLiteral("服务器的回答中的data不是对象"), false});
+    Failures.append({"group of another kind", ServerReply::Answer(200, "OK", {}, R"({"data":{"group":{"groupid":1}}})"),
+                     QStringLiteral("服务器的回答中的group不是数组"), false});
+    Failures.append({"group null", ServerReply::Answer(200, "OK", {}, R"({"data":{"group":null}})"),
+                     QStringLiteral("服务器的回答中的group不是数组"), false});
     Failures.append({"long error code", ServerReply::Answer(200, "OK", {}, "{\"ec\":\"" + QByteArray(100, 'e') + "\"}"),
                      QStringLiteral("服务器返回错误码 %1%2，没有数据").arg(QString(59, QLatin1Char('e')), QChar(0x2026)),
                      true});
@@ -114,7 +123,8 @@ private:
             return Form->DBGrid1->hasFocus() && Form->MemTable2.RecordCount() == 1;
         }
 
-        void Load() { Form->LoadGroupList(); }
+        // The load and its message, as the sign-in tells it.
+        void Load() { Form->TellListing(Form->LoadGroupList()); }
     };
 
 private Q_SLOTS:
@@ -124,95 +134,109 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("Answer");
         QTest::addColumn<QStringList>("Rows");    // the group table's view afterwards, top first
-        QTest::addColumn<QString>("Error");       // the error that ends the load, or empty
-        QTest::addColumn<bool>("Replaced");       // the table was emptied and the keyword cleared
+        QTest::addColumn<QString>("Told");        // the one message, or empty for none
 
-        const QStringList Kept{QStringLiteral("1001|X|true|X(1001)")};
         const QStringList None;
-        const QString NotAnInteger = QStringLiteral("'%1' is not a valid integer value");
+        // What the message says of the items left out: how many, then each by name or place.
+        const auto LeftOut = [](const QStringList &Items) {
+            return QStringLiteral("群列表中有 %1 项无法列出，已跳过：\n").arg(Items.size()) + Items.join(QLatin1Char('\n'));
+        };
 
         QTest::newRow("three groups, last on top")
             << QByteArray(R"({"ec":0,"data":{"group":[{"groupid":101,"groupname":"A"},)"
                           R"({"groupid":"102","groupname":"B"},{"groupid":103,"groupname":"C"}]}})")
-            << QStringList{"103|C|false|C(103)", "102|B|false|B(102)", "101|A|false|A(101)"} << QString() << true;
+            << QStringList{"103|C|false|C(103)", "102|B|false|B(102)", "101|A|false|A(101)"} << QString();
         QTest::newRow("empty group list")
-            << QByteArray(R"({"data":{"group":[]}})") << None << QString() << true;
+            << QByteArray(R"({"data":{"group":[]}})") << None << QString();
         QTest::newRow("leading zeros stay in Qun only")
             << QByteArray(R"({"data":{"group":[{"groupid":"000123","groupname":"Z"}]}})")
-            << QStringList{"123|Z|false|Z(000123)"} << QString() << true;
+            << QStringList{"123|Z|false|Z(000123)"} << QString();
         QTest::newRow("the same group twice")
             << QByteArray(R"({"data":{"group":[{"groupid":7,"groupname":"S"},{"groupid":7,"groupname":"S"}]}})")
-            << QStringList{"7|S|false|S(7)", "7|S|false|S(7)"} << QString() << true;
+            << QStringList{"7|S|false|S(7)", "7|S|false|S(7)"} << QString();
         QTest::newRow("parentheses in the name")
             << QByteArray(R"J({"data":{"group":[{"groupid":5,"groupname":"a(b)"}]}})J")
-            << QStringList{"5|a(b)|false|a(b)(5)"} << QString() << true;
+            << QStringList{"5|a(b)|false|a(b)(5)"} << QString();
         QTest::newRow("callback text around the object")
             << QByteArray(R"(_Callback({"ec":0,"data":{"group":[{"groupid":8,"groupname":"N"}]}});)")
-            << QStringList{"8|N|false|N(8)"} << QString() << true;
+            << QStringList{"8|N|false|N(8)"} << QString();
         QTest::newRow("numbers beyond 32 bits")
             << QByteArray(R"({"data":{"group":[{"groupid":3000000000,"groupname":"Big"},)"
                           R"({"groupid":"9223372036854775807","groupname":"Max"}]}})")
             << QStringList{"9223372036854775807|Max|false|Max(9223372036854775807)",
                            "3000000000|Big|false|Big(3000000000)"}
-            << QString() << true;
+            << QString();
 
-        // Shapes that do not fit end the load before the table is touched ...
-        QTest::newRow("data an array")
-            << QByteArray(R"({"data":[1]})") << Kept << QStringLiteral("Group list: \"data\" is an array, not an object") << false;
-        QTest::newRow("data null")
-            << QByteArray(R"({"data":null})") << Kept << QStringLiteral("Group list: \"data\" is null, not an object") << false;
-        QTest::newRow("group an object")
-            << QByteArray(R"({"data":{"group":{"groupid":1}}})") << Kept
-            << QStringLiteral("Group list: \"data.group\" is an object, not an array") << false;
-        QTest::newRow("group null")
-            << QByteArray(R"({"data":{"group":null}})") << Kept
-            << QStringLiteral("Group list: \"data.group\" is null, not an array") << false;
-
-        // ... or at the bad item, keeping the rows inserted before it.
+        // A malformed item is left out and told; every good group around it is listed.
         QTest::newRow("an item not an object")
             << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},5,{"groupid":3,"groupname":"C"}]}})")
-            << QStringList{"1|A|false|A(1)"}
-            << QStringLiteral("Group list: item 1 of \"data.group\" is a number, not an object") << true;
+            << QStringList{"3|C|false|C(3)", "1|A|false|A(1)"} << LeftOut({"第 2 项：不是群条目"});
         QTest::newRow("group number not a number")
             << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupid":"12x","groupname":"B"},)"
                           R"({"groupid":3,"groupname":"C"}]}})")
-            << QStringList{"1|A|false|A(1)"} << NotAnInteger.arg("12x") << true;
+            << QStringList{"3|C|false|C(3)", "1|A|false|A(1)"} << LeftOut({"“B”：群号“12x”不是整数"});
         QTest::newRow("group number beyond 64 bits")
             << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupid":9223372036854775808,"groupname":"B"}]}})")
-            << QStringList{"1|A|false|A(1)"} << NotAnInteger.arg("9223372036854775808") << true;
+            << QStringList{"1|A|false|A(1)"} << LeftOut({"“B”：群号“9223372036854775808”超出范围"});
         QTest::newRow("group number with a fraction")
             << QByteArray(R"({"data":{"group":[{"groupid":1.5,"groupname":"A"}]}})")
-            << None << NotAnInteger.arg("1.5") << true;
+            << None << LeftOut({"“A”：群号“1.5”不是整数"});
         QTest::newRow("group number with blanks")
             << QByteArray(R"({"data":{"group":[{"groupid":" 12","groupname":"A"}]}})")
-            << None << NotAnInteger.arg(" 12") << true;
+            << None << LeftOut({"“A”：群号“ 12”不是整数"});
         QTest::newRow("group without a number")
             << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupname":"B"}]}})")
-            << QStringList{"1|A|false|A(1)"} << QStringLiteral("JSON object has no member \"groupid\"") << true;
+            << QStringList{"1|A|false|A(1)"} << LeftOut({"“B”：没有群号（groupid）"});
+        QTest::newRow("group without a name")
+            << QByteArray(R"({"data":{"group":[{"groupid":1},{"groupid":2,"groupname":"B"}]}})")
+            << QStringList{"2|B|false|B(2)"} << LeftOut({"第 1 项：没有群名称（groupname）"});
+        QTest::newRow("a name that is no text")
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":{"x":1}},{"groupid":2,"groupname":null}]}})")
+            << None << LeftOut({"第 1 项：群名称（groupname）不是文字", "第 2 项：群名称（groupname）不是文字"});
+        QTest::newRow("a name that is a number")
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":2015}]}})")
+            << QStringList{"1|2015|false|2015(1)"} << QString();
     }
 
     void answers()
     {
         QFETCH(QByteArray, Answer);
         QFETCH(QStringList, Rows);
-        QFETCH(QString, Error);
-        QFETCH(bool, Replaced);
+        QFETCH(QString, Told);
 
         TFixture F(Answer);
         QVERIFY(F.ShowWithKeyword());
 
-        QCOMPARE(ErrorOf([&] { F.Load(); }), Error);
-        QVERIFY(F.Boxes.Requests.isEmpty());
+        QCOMPARE(ErrorOf([&] { F.Load(); }), QString());
+        QCOMPARE(F.Boxes.Texts(), Told.isEmpty() ? QStringList() : QStringList{Told});
+        if (!Told.isEmpty())
+            QCOMPARE(F.Boxes.Requests.first().Kind, TMessageBoxKind::Plain);
         QCOMPARE(F.Site.RequestsFor(GroupListPath).size(), 1);
         QCOMPARE(GroupRows(F.Form->MemTable2), Rows);
-        TDBGridSearchPanel *Panel = F.Form->DBGrid2->SearchPanel();
-        QCOMPARE(Panel->SearchingText(), Replaced ? QString() : QStringLiteral("X"));
-        if (Replaced && !Rows.isEmpty() && Error.isEmpty())
-            QCOMPARE(F.Form->MemTable2.RecNo(), 1); // the cursor on the top row
-        // The focus goes to the group grid unless an error ended the load.
-        QCOMPARE(F.Form->DBGrid2->hasFocus(), Error.isEmpty());
+        // The table was replaced: its keyword and filter are gone, the cursor on the top row.
+        QCOMPARE(F.Form->DBGrid2->SearchPanel()->SearchingText(), QString());
+        if (!Rows.isEmpty())
+            QCOMPARE(F.Form->MemTable2.RecNo(), 1);
+        QVERIFY(F.Form->DBGrid2->hasFocus());
         // What the grid shows follows the table.
         QCOMPARE(F.Form->DBGrid2->model()->rowCount(), Rows.size());
+    }
+
+    // Many items left out: the first ten named, the rest counted.
+    void manyBadItemsMakeOneMessage()
+    {
+        QByteArray List = R"({"groupid":1,"groupname":"Good"})";
+        for (int I = 0; I < 12; ++I)
+            List += ",{\"groupid\":\"x" + QByteArray::number(I) + "\",\"groupname\":\"G" + QByteArray::number(I) + "\"}";
+        TFixture F("{\"data\":{\"group\":[" + List + "]}}");
+        F.Load();
+        QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("1|Good|false|Good(1)")});
+        QCOMPARE(F.Boxes.Requests.size(), 1);
+        const QStringList Lines = F.Boxes.Requests.first().Text.split(QLatin1Char('\n'));
+        QCOMPARE(Lines.size(), 12);
+        QCOMPARE(Lines.first(), QStringLiteral("群列表中有 12 项无法列出，已跳过："));
+        QCOMPARE(Lines.at(1), QStringLiteral("“G0”：群号“x0”不是整数"));
+        QCOMPARE(Lines.last(), QStringLiteral("……另有 2 项。"));
     }
 
     // A group list that does not come is told once, with why, and leaves the table, its ticks,
@@ -232,8 +256,6 @@ private Q_SLOTS:
         const TShortRequestTimeOut ShortTimeOut;
         TFixture F(Failed.Reply);
         QVERIFY(F.ShowWithKeyword());
-        bool FocusLeftAlone = false;
-        F.Boxes.OnBox = [&](const TMessageBoxRequest &) { FocusLeftAlone = F.Form->DBGrid1->hasFocus(); };
         QElapsedTimer Waited;
         Waited.start();
         QCOMPARE(ErrorOf([&] { F.Load(); }), QString());
@@ -244,7 +266,6 @@ private Q_SLOTS:
                                                                    : QString())
                                               + QStringLiteral("\n原来的群列表保持不变。")});
         QCOMPARE(F.Boxes.Requests.first().Kind, TMessageBoxKind::Plain);
-        QVERIFY(FocusLeftAlone);
         QCOMPARE(GroupRows(F.Form->MemTable2), QStringList{QStringLiteral("1001|X|true|X(1001)")});
         QCOMPARE(F.Form->DBGrid2->SearchPanel()->SearchingText(), QStringLiteral("X"));
         QVERIFY(F.Form->DBGrid2->hasFocus());
@@ -417,12 +438,11 @@ private Q_SLOTS:
             return ServerReply::Answer(200, "OK", {{"Set-Cookie", "skey=new; path=/"}, {"Set-Cookie", "p_skey=x"}},
                                        "no groups");
         });
-        TMessageBoxRecorder Boxes;
         TFrmMain Form(QStringLiteral("127.0.0.1:%1").arg(Server.Port()));
         Form.COOKIE = QStringList{QStringLiteral("uin=o0010001"), QStringLiteral(" skey=abc")};
-        Form.LoadGroupList();
+        const TFrmMain::TListingOutcome Outcome = Form.LoadGroupList();
         QCOMPARE(Form.COOKIE, (QStringList{"uin=o0010001", " skey=new", " p_skey=x"}));
-        QCOMPARE(Boxes.Requests.size(), 1);
+        QVERIFY(Outcome.Failed);
     }
 };
 

@@ -39,6 +39,15 @@ QStringList GroupNames(const TMemTable &Table)
     return Names;
 }
 
+// How many group rows are ticked.
+int Ticked(const TMemTable &Table)
+{
+    int Count = 0;
+    for (int I = 0; I < Table.RecordCount(); ++I)
+        Count += Table.RecordAt(I)->Value(2).toBool() ? 1 : 0;
+    return Count;
+}
+
 } // namespace
 
 class TestSignIn : public QObject
@@ -286,60 +295,80 @@ private Q_SLOTS:
         QVERIFY(Site.RequestsFor(GroupListPath).isEmpty());
     }
 
-    void groupListAnswersAfterSignIn_data()
+    // A sign-in whose group list answer is malformed, after a sign-in that listed the groups A
+    // and B and a tick that listed B's file: every good group is listed (or, for an answer
+    // without a list, the groups stay), none ticked, no file row left, and one message, shown
+    // once the grids already show that.
+    void malformedGroupListsAfterSignIn_data()
     {
         QTest::addColumn<QByteArray>("Answer");
-        QTest::addColumn<int>("Kind");     // of the one box shown
-        QTest::addColumn<QString>("Text"); // its text
-        QTest::addColumn<int>("FileRows"); // file rows left afterwards
-        QTest::newRow("shape error") << QByteArray(R"({"data":5})") << int(TMessageBoxKind::Error)
-                                     << QStringLiteral("Group list: \"data\" is a number, not an object") << 1;
+        QTest::addColumn<QStringList>("Groups"); // top first
+        QTest::addColumn<QString>("Told");
+
+        const auto LeftOut = [](const QString &Item) {
+            return QStringLiteral("群列表中有 1 项无法列出，已跳过：\n") + Item;
+        };
+        const auto NoList = [](const QString &Why) {
+            return QStringLiteral("未能获取群列表：%1。\n原来的群列表保持不变。").arg(Why);
+        };
         QTest::newRow("bad group number")
-            << QByteArray(R"({"data":{"group":[{"groupid":"x","groupname":"A"}]}})") << int(TMessageBoxKind::Error)
-            << QStringLiteral("'x' is not a valid integer value") << 1;
-        QTest::newRow("no group list") << QByteArray("<html></html>") << int(TMessageBoxKind::Plain)
-                                       << QStringLiteral("未能获取群列表：服务器的回答不是预期的 JSON 数据。\n"
-                                                         "登录可能已经过期，请按“登录账号”重新登录。\n"
-                                                         "原来的群列表保持不变。")
-                                       << 0;
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupid":"12x","groupname":"B"},)"
+                          R"({"groupid":3,"groupname":"C"}]}})")
+            << QStringList{"C", "A"} << LeftOut(QStringLiteral("“B”：群号“12x”不是整数"));
+        QTest::newRow("missing name")
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupid":2},{"groupid":3,"groupname":"C"}]}})")
+            << QStringList{"C", "A"} << LeftOut(QStringLiteral("第 2 项：没有群名称（groupname）"));
+        QTest::newRow("an item that is no object")
+            << QByteArray(R"({"data":{"group":[{"groupid":1,"groupname":"A"},"B",{"groupid":3,"groupname":"C"}]}})")
+            << QStringList{"C", "A"} << LeftOut(QStringLiteral("第 2 项：不是群条目"));
+        QTest::newRow("group of another kind")
+            << QByteArray(R"({"data":{"group":{"groupid":1,"groupname":"A"}}})")
+            << QStringList{"B", "A"} << NoList(QStringLiteral("服务器的回答中的group不是数组"));
+        QTest::newRow("data of another kind")
+            << QByteArray(R"({"data":5})") << QStringList{"B", "A"}
+            << NoList(QStringLiteral("服务器的回答中的data不是对象"));
     }
 
-    void groupListAnswersAfterSignIn()
+    void malformedGroupListsAfterSignIn()
     {
         QFETCH(QByteArray, Answer);
-        QFETCH(int, Kind);
-        QFETCH(QString, Text);
-        QFETCH(int, FileRows);
+        QFETCH(QStringList, Groups);
+        QFETCH(QString, Told);
 
         TTestSite Site;
         Site.Set("/", SignedInPage());
-        Site.Set(GroupListPath, Answer);
+        Site.Set(GroupListPath, R"({"data":{"group":[{"groupid":1,"groupname":"A"},{"groupid":2,"groupname":"B"}]}})");
+        Site.Set("/cgi-bin/group_share_list",
+                 R"({"data":{"item":[{"createtime":1425168000,"busid":104,"filename":"b.txt","filesize":10,)"
+                 R"("uploadnick":"n","uploaduin":1,"downloadtimes":0,"filepath":"/104/b"}]}})");
         TWindows W(Site);
         QVERIFY(W.WaitLoaded());
         TMessageBoxRecorder Boxes;
-        W.Main->MemTable2.InsertRecord({1002, QStringLiteral("Y"), true, QStringLiteral("Y(1002)")});
-        W.Main->MemTable2.InsertRecord({1001, QStringLiteral("X"), true, QStringLiteral("X(1001)")});
-        AddFileRow(*W.Main);
-        // A keyword hides the ticked group Y.
-        W.Main->DBGrid2->SearchPanel()->SetSearchingText(QStringLiteral("X"));
-        W.Main->DBGrid2->ApplySearchFilter(QStringLiteral("X"));
-        QCOMPARE(W.Main->MemTable2.RecordCount(), 1);
+        W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
+        QCOMPARE(GroupNames(W.Main->MemTable2), (QStringList{"B", "A"}));
+        // B, the current row, ticked: its file is listed.
+        W.Main->DBGrid2DblClick();
+        QCOMPARE(W.Main->MemTable2.RecordAt(0)->Value(2).toBool(), true);
+        QCOMPARE(W.Main->MemTable1.RecordCount(), 1);
+        QVERIFY(Boxes.Requests.isEmpty());
 
+        Site.Set(GroupListPath, Answer);
+        int FileRowsWhileTold = -1;
+        int TicksWhileTold = -1;
+        Boxes.OnBox = [&](const TMessageBoxRequest &) {
+            FileRowsWhileTold = W.Main->MemTable1.RecordCount();
+            TicksWhileTold = Ticked(W.Main->MemTable2);
+        };
         W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
 
-        // An error goes to the general error report and ends the flow before the file table
-        // is emptied; an answer without a group list is told and keeps the groups, which lose
-        // their ticks with their files (hidden ones too): a tick always means listed files.
-        QCOMPARE(Boxes.Requests.size(), 1);
-        QCOMPARE(int(Boxes.Requests.first().Kind), Kind);
-        QCOMPARE(Boxes.Requests.first().Text, Text);
-        if (Kind == int(TMessageBoxKind::Plain)) {
-            QCOMPARE(GroupNames(W.Main->MemTable2), QStringList({QStringLiteral("X"), QStringLiteral("Y")}));
-            QVERIFY(!W.Main->MemTable2.RecordAt(0)->Value(2).toBool());
-            QVERIFY(!W.Main->MemTable2.RecordAt(1)->Value(2).toBool());
-        }
-        QCOMPARE(W.Main->APP_QQ, QStringLiteral("12345"));
-        QCOMPARE(W.Main->MemTable1.RecordCount(), FileRows);
+        QCOMPARE(Site.RequestsFor(GroupListPath).size(), 2);
+        QCOMPARE(Boxes.Texts(), QStringList{Told});
+        QCOMPARE(Boxes.Requests.first().Kind, TMessageBoxKind::Plain);
+        QCOMPARE(GroupNames(W.Main->MemTable2), Groups);
+        QCOMPARE(Ticked(W.Main->MemTable2), 0);
+        QCOMPARE(W.Main->MemTable1.RecordCount(), 0);
+        QCOMPARE(FileRowsWhileTold, 0);
+        QCOMPARE(TicksWhileTold, 0);
     }
 
     // A second sign-in through the window while the first one's group list waits: the first
@@ -348,6 +377,8 @@ private Q_SLOTS:
     // the waiting request that the sign-in changed.
     void aLateGroupListOfAnEarlierSignInIsDropped()
     {
+        const QByteArray FileList = R"({"data":{"item":[{"createtime":1425168000,"busid":104,"filename":"s.txt",)"
+                                    R"("filesize":10,"uploadnick":"n","uploaduin":1,"downloadtimes":0,"filepath":"/104/s"}]}})";
         TGate Held;
         std::atomic<int> Lists{0};
         LocalHttpServer Server([&](const RecordedRequest &Request, int) {
@@ -359,6 +390,8 @@ private Q_SLOTS:
                 }
                 return ServerReply::Answer(200, "OK", {}, R"({"data":{"group":[{"groupid":2,"groupname":"Second"}]}})");
             }
+            if (Request.Target.startsWith("/cgi-bin/group_share_list"))
+                return ServerReply::Answer(200, "OK", {}, FileList);
             return ServerReply::Answer(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, SignedInPage());
         });
         const auto OpenAtTheEnd = qScopeGuard([&Held] { Held.Open(); });
@@ -373,6 +406,9 @@ private Q_SLOTS:
                 return;
             SignedInAgain = true;
             W.SignIn([](TFrmLogin &Login) { PressDone(Login); });
+            // The user ticks a group of the second sign-in's list before the first one's late
+            // answer comes: that sign-in must not take the tick and its files away.
+            W.Main->DBGrid2DblClick();
             Held.Open();
         });
         Poll.start(2);
@@ -383,6 +419,8 @@ private Q_SLOTS:
         QVERIFY(Boxes.Requests.isEmpty());
         QCOMPARE(W.Main->COOKIE, (QStringList{"uin=o0012345", " skey=@abc", " g_tk=98765"}));
         QCOMPARE(GroupNames(W.Main->MemTable2), QStringList{QStringLiteral("Second")});
+        QCOMPARE(Ticked(W.Main->MemTable2), 1);
+        QCOMPARE(W.Main->MemTable1.RecordCount(), 1);
     }
 
     // The window closed by the user while the token script still runs: the user's close stands,
