@@ -1,5 +1,22 @@
 #include "platform/core/HiddenText.h"
 
+namespace {
+
+// Printable ASCII and everything from U+2070 up to the surrogates (CJK included) is shown as it
+// is: the common case, decided with two comparisons.
+bool PlainlyShown(char16_t Unit)
+{
+    return (Unit >= 0x20 && Unit < 0x7F) || (Unit >= 0x2070 && Unit < 0xD800);
+}
+
+bool Shown(char16_t Unit)
+{
+    return PlainlyShown(Unit)
+        || (Unit > 0x9F && !QChar::isSurrogate(Unit) && !HidesOrReordersText(Unit));
+}
+
+} // namespace
+
 bool HidesOrReordersText(char32_t Code)
 {
     switch (Code) {
@@ -9,43 +26,44 @@ bool HidesOrReordersText(char32_t Code)
     case 0x200B: // zero-width space
     case 0x200E: // left-to-right mark
     case 0x200F: // right-to-left mark
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
     case 0xFEFF: // zero-width no-break space, byte order mark
         return true;
     default:
         break;
     }
     return (Code >= 0x202A && Code <= 0x202E)  // embeddings, pop, overrides
-        || (Code >= 0x2060 && Code <= 0x2064)  // word joiner, invisible operators
-        || (Code >= 0x2066 && Code <= 0x2069)  // isolates
+        || (Code >= 0x2060 && Code <= 0x206F)  // word joiner, invisible operators, isolates,
+                                               // the deprecated shaping and digit controls
         || (Code >= 0xFFF9 && Code <= 0xFFFB); // interlinear annotation
 }
 
 QString WithHiddenTextShown(const QString &Text, QChar Mark)
 {
-    const auto Shown = [](char32_t Code) {
-        return Code >= 0x20 && (Code < 0x7F || Code > 0x9F) && !HidesOrReordersText(Code);
-    };
     // Most texts hold none of these: they are handed back without a copy.
+    const qsizetype Size = Text.size();
+    const QChar *Units = Text.constData();
     qsizetype First = 0;
-    for (; First < Text.size(); ++First) {
-        const QChar C = Text[First];
-        if (C.isSurrogate()) {
-            if (!(C.isHighSurrogate() && First + 1 < Text.size() && Text[First + 1].isLowSurrogate()))
-                break;
-            ++First; // a pair: its characters are all shown
-        } else if (!Shown(C.unicode())) {
+    for (; First < Size; ++First) {
+        const char16_t Unit = Units[First].unicode();
+        if (Shown(Unit))
+            continue;
+        if (!(QChar::isHighSurrogate(Unit) && First + 1 < Size && Units[First + 1].isLowSurrogate()))
             break;
-        }
+        ++First; // a pair: its characters are all shown
     }
-    if (First == Text.size())
+    if (First == Size)
         return Text;
 
     QString Result = Text;
-    for (qsizetype I = First; I < Result.size(); ++I) {
-        const QChar C = Result[I];
-        if (C.isHighSurrogate() && I + 1 < Result.size() && Result[I + 1].isLowSurrogate())
+    for (qsizetype I = First; I < Size; ++I) {
+        const char16_t Unit = Result[I].unicode();
+        if (Shown(Unit))
+            continue;
+        if (QChar::isHighSurrogate(Unit) && I + 1 < Size && Result[I + 1].isLowSurrogate())
             ++I;
-        else if (C.isSurrogate() || !Shown(C.unicode()))
+        else
             Result[I] = Mark;
     }
     return Result;

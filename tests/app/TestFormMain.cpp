@@ -295,6 +295,56 @@ private Q_SLOTS:
         QTRY_VERIFY(Grid->hasFocus());
     }
 
+    // A name with a direction override, an isolate or a zero-width space shows "_" in their
+    // places, and typing that shown name into the search box finds its row, with the highlight
+    // on it.
+    void hiddenCharactersInNamesShowAndAreFoundAsShown_data()
+    {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Shown");
+        QTest::newRow("override") << QStringLiteral("abc\u202Etxt.exe") << QStringLiteral("abc_txt.exe");
+        QTest::newRow("isolate") << QStringLiteral("report\u2066gpj\u2069.exe") << QStringLiteral("report_gpj_.exe");
+        QTest::newRow("zero-width space") << QStringLiteral("in\u200Bvoice.pdf") << QStringLiteral("in_voice.pdf");
+    }
+
+    void hiddenCharactersInNamesShowAndAreFoundAsShown()
+    {
+        QFETCH(QString, Name);
+        QFETCH(QString, Shown);
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("abc.exe"));
+        AddFile(Form, QStringLiteral("ab(10001)"), Name);
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("photo.jpg"));
+        TDBGrid *Grid = Form.DBGrid1;
+        TColumn *NameColumn = Grid->Columns().FindByFieldName(QStringLiteral("FileName"));
+        QVERIFY(NameColumn);
+        QCOMPARE(Grid->CellText(1, NameColumn), Shown);
+
+        Grid->setFocus();
+        QTRY_VERIFY(Grid->hasFocus());
+        QTest::keyClick(Grid, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(Grid->SearchPanelControl()->FindEditor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), Shown);
+        QCOMPARE(Form.MemTable1.RecordCount(), 1);
+        QCOMPARE(Form.MemTable1.FieldByName(QStringLiteral("FileName"))->AsString(), Name);
+        QCOMPARE(Grid->CellText(0, NameColumn), Shown);
+        // The whole shown name is marked as found in its cell.
+        const QRect Cell = Grid->visualRect(Grid->model()->index(0, NameColumn->Index()));
+        const QImage Image = Grid->viewport()->grab(Cell).toImage();
+        int Marked = 0; // pixel columns with the highlight in them
+        for (int X = 0; X < Image.width(); ++X) {
+            for (int Y = 0; Y < Image.height(); ++Y) {
+                if (Image.pixelColor(X, Y) == QColor(255, 222, 96)) {
+                    ++Marked;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(Marked >= Grid->fontMetrics().horizontalAdvance(Shown) - 2, qPrintable(QString::number(Marked)));
+    }
+
     void longTextIsCutToItsFieldSize()
     {
         TFrmMain Form(QStringLiteral("127.0.0.1:1"));
