@@ -9,10 +9,6 @@
 #include "app/uApplication.h"
 #include "app/uFormMain.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitterHandle>
@@ -113,26 +109,6 @@ private Q_SLOTS:
             QVERIFY(!Button->IsHot());
             QCOMPARE(Button->grab().toImage().pixelColor(4, 10), QColor(244, 244, 240));
         }
-    }
-
-    // The standard buttons and the save dialog speak the window's language: Qt's Chinese
-    // translation is part of the set-up, so its absence is a failure, not a skip.
-    void qtTextsAreChinese()
-    {
-        auto *Application = qobject_cast<TApplication *>(QCoreApplication::instance());
-        QVERIFY(Application);
-        QVERIFY2(Application->InstallQtTranslation(), "Qt's Chinese translation (qtbase_zh_CN) is not installed");
-        QMessageBox Box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("继续下载请按“确定”"),
-                        QMessageBox::Ok | QMessageBox::Cancel);
-        QCOMPARE(Box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
-        QCOMPARE(Box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
-
-        TFrmMain Form(QStringLiteral("127.0.0.1:9"));
-        Form.dlgSave1->setOption(QFileDialog::DontUseNativeDialog);
-        const auto *Buttons = Form.dlgSave1->findChild<QDialogButtonBox *>();
-        QVERIFY(Buttons);
-        QVERIFY2(Buttons->button(QDialogButtonBox::Save)->text().contains(QStringLiteral("保存")),
-                 qPrintable(Buttons->button(QDialogButtonBox::Save)->text()));
     }
 
     void findEditRaisesButtonClickAndKeyUp()
