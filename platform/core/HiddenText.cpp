@@ -3,16 +3,25 @@
 namespace {
 
 // Printable ASCII and everything from U+2070 up to the surrogates (CJK included) is shown as it
-// is: the common case, decided with two comparisons.
+// is: the common case, decided with two comparisons and no branch.
 bool PlainlyShown(char16_t Unit)
 {
-    return (Unit >= 0x20 && Unit < 0x7F) || (Unit >= 0x2070 && Unit < 0xD800);
+    return (char16_t(Unit - 0x20) < 0x7F - 0x20) | (char16_t(Unit - 0x2070) < 0xD800 - 0x2070);
+}
+
+// Every unit of the text is PlainlyShown: one pass without an early exit, which the compiler can
+// turn into vector instructions.
+bool AllPlainlyShown(const QChar *Units, qsizetype Size)
+{
+    bool Plain = true;
+    for (qsizetype I = 0; I < Size; ++I)
+        Plain &= PlainlyShown(Units[I].unicode());
+    return Plain;
 }
 
 bool Shown(char16_t Unit)
 {
-    return PlainlyShown(Unit)
-        || (Unit > 0x9F && !QChar::isSurrogate(Unit) && !HidesOrReordersText(Unit));
+    return PlainlyShown(Unit) || (Unit > 0x9F && !QChar::isSurrogate(Unit) && !HidesOrReordersText(Unit));
 }
 
 } // namespace
@@ -44,6 +53,8 @@ QString WithHiddenTextShown(const QString &Text, QChar Mark)
     // Most texts hold none of these: they are handed back without a copy.
     const qsizetype Size = Text.size();
     const QChar *Units = Text.constData();
+    if (AllPlainlyShown(Units, Size))
+        return Text;
     qsizetype First = 0;
     for (; First < Size; ++First) {
         const char16_t Unit = Units[First].unicode();
