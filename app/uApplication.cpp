@@ -1,10 +1,14 @@
 #include "app/uApplication.h"
 
+#include "platform/browser/TEmbeddedWB.h"
 #include "platform/core/Exception.h"
+#include "app/uFormLogin.h"
+#include "app/uFormMain.h"
 #include "app/uMessageBox.h"
 
 #include <QFont>
 #include <QLibraryInfo>
+#include <QTimer>
 
 #include <exception>
 
@@ -99,4 +103,28 @@ void TApplication::ShowException(const QString &Text)
             break;
         FShowing = FPending.takeFirst();
     }
+}
+
+int RunTolvane(int &argc, char **argv, const QString &Host, const std::function<void(TFrmMain &)> &Started)
+{
+    // The sign-in window's browser engine reads its switches when it starts, before the
+    // application object exists.
+    TEmbeddedWB::PrepareEngine();
+    TApplication Application(argc, argv);
+
+    // Every top-level window gets a taskbar button of its own here, the main window included;
+    // nothing to ask for.
+
+    // The main window is the first window created, so it is the application's main window;
+    // it sets its own caption and the application title while it is created.
+    TFrmMain FrmMain(Host);
+
+    // The sign-in window, hidden: its creation starts loading the group space's home page.
+    // It is the main window's child, so it lives until the program ends and goes with it.
+    FrmMain.FrmLogin = new TFrmLogin(FrmMain, &FrmMain);
+
+    FrmMain.show(); // opens maximised: the window asks for that state itself
+    if (Started)
+        QTimer::singleShot(0, &FrmMain, [&FrmMain, &Started] { Started(FrmMain); });
+    return Application.exec();
 }

@@ -1,7 +1,10 @@
 #include "app/uListingReport.h"
 
+#include "platform/core/HiddenText.h"
 #include "platform/json/TJSONObject.h"
 #include "web/uNuvioHTTP.h"
+
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -22,7 +25,24 @@ QString ErrorCode(const TJSONObject &Answer)
 QString ShortForMessage(const QString &Text)
 {
     constexpr qsizetype Longest = 60;
-    return Text.size() <= Longest ? Text : Text.left(Longest - 1) + QChar(0x2026);
+    // Quoted as the file grid shows it: a direction override in a file name would otherwise turn
+    // the name, and the rest of the message line with it, into another text.
+    const QString Shown = WithHiddenTextShown(Text, QLatin1Char('_'));
+    if (Shown.size() <= Longest)
+        return Shown;
+    // Cut where a character as the reader sees it ends, so that no emoji, flag or joined sequence
+    // is broken and no letter loses its accents.
+    QTextBoundaryFinder Clusters(QTextBoundaryFinder::Grapheme, Shown);
+    Clusters.setPosition(Longest - 1);
+    qsizetype Cut = Clusters.isAtBoundary() ? Clusters.position() : Clusters.toPreviousBoundary();
+    if (Cut <= 0) {
+        // The first character alone is longer than that (a letter under dozens of marks): cut
+        // between two code points rather than quote it all.
+        Cut = Longest - 1;
+        if (Shown[Cut - 1].isHighSurrogate())
+            --Cut;
+    }
+    return Shown.left(Cut) + QChar(0x2026);
 }
 
 TListingProblem ExchangeProblem(const THTTPResult &Result)

@@ -34,8 +34,12 @@ TListingProblem MissingListProblem(const QString &Page, const TJSONObject *Answe
 // "群“name(number)”的文件列表").
 QString ListingFailureText(const QString &What, const TListingProblem &Problem);
 
-// A text of the server (a file name, a member's value, an error code) as a message quotes it: a
-// very long one is cut, so that the box stays narrower than the screen.
+// A text of the server (a file name, a member's value, an error code) as a message quotes it:
+// the characters that hide or reorder text, controls and broken surrogates show as "_", as in the
+// file grid, and a text of more than 60 code units is cut to at most 59 and "…", so that the box
+// stays narrower than the screen. The cut falls between two characters as the reader sees them
+// (grapheme clusters): never inside a surrogate pair, an emoji sequence or a flag, never between
+// a letter and its combining marks.
 QString ShortForMessage(const QString &Text);
 
 // Why an answer whose list or its holder is of another kind ("item" an object, "data" a number)

@@ -2,28 +2,36 @@
 
 namespace {
 
-bool Shown(char32_t Code)
+// Printable ASCII and everything from U+2070 up to the surrogates (CJK included) is shown as it
+// is: the common case, decided with two comparisons and no branch.
+bool PlainlyShown(char16_t Unit)
 {
-    return Code >= 0x20 && (Code < 0x7F || Code > 0x9F) && !HidesOrReordersText(Code);
+    return (char16_t(Unit - 0x20) < 0x7F - 0x20) | (char16_t(Unit - 0x2070) < 0xD800 - 0x2070);
 }
 
-// The character at Index and how many UTF-16 units it takes; an unpaired surrogate is one unit
-// that is never shown (its code is the surrogate's own, which Shown rejects below).
-char32_t CodeAt(const QString &Text, qsizetype Index, qsizetype &Units)
+// Every unit of the text is PlainlyShown: one pass without an early exit, which the compiler can
+// turn into vector instructions.
+bool AllPlainlyShown(const QChar *Units, qsizetype Size)
 {
-    const QChar C = Text[Index];
-    if (C.isHighSurrogate() && Index + 1 < Text.size() && Text[Index + 1].isLowSurrogate()) {
-        Units = 2;
-        return QChar::surrogateToUcs4(C, Text[Index + 1]);
-    }
+    bool Plain = true;
+    for (qsizetype I = 0; I < Size; ++I)
+        Plain &= PlainlyShown(Units[I].unicode());
+    return Plain;
+}
+
+// The character at Index is shown as it is; Units is set to the code units it takes (2 for a
+// pair, else 1: an unpaired surrogate is one unit that is never shown).
+bool ShownAt(const QChar *Text, qsizetype Size, qsizetype Index, qsizetype &Units)
+{
+    const char16_t Unit = Text[Index].unicode();
     Units = 1;
-    return C.unicode();
-}
-
-bool ShownAt(const QString &Text, qsizetype Index, qsizetype &Units)
-{
-    const char32_t Code = CodeAt(Text, Index, Units);
-    return !(Units == 1 && QChar::isSurrogate(Code)) && Shown(Code);
+    if (PlainlyShown(Unit))
+        return true;
+    if (QChar::isHighSurrogate(Unit) && Index + 1 < Size && Text[Index + 1].isLowSurrogate()) {
+        Units = 2;
+        return !HidesOrReordersText(QChar::surrogateToUcs4(Unit, Text[Index + 1].unicode()));
+    }
+    return Unit > 0x9F && !QChar::isSurrogate(Unit) && !HidesOrReordersText(Unit);
 }
 
 } // namespace
@@ -55,20 +63,24 @@ bool HidesOrReordersText(char32_t Code)
 QString WithHiddenTextShown(const QString &Text, QChar Mark)
 {
     // Most texts hold none of these: they are handed back without a copy.
+    const qsizetype Size = Text.size();
+    const QChar *Units = Text.constData();
+    if (AllPlainlyShown(Units, Size))
+        return Text;
     qsizetype First = 0;
-    qsizetype Units = 1;
-    while (First < Text.size() && ShownAt(Text, First, Units))
-        First += Units;
-    if (First == Text.size())
+    qsizetype Step = 1;
+    while (First < Size && ShownAt(Units, Size, First, Step))
+        First += Step;
+    if (First == Size)
         return Text;
 
-    QString Result = Text.left(First);
-    Result.reserve(Text.size());
-    for (qsizetype I = First; I < Text.size(); I += Units) {
-        if (ShownAt(Text, I, Units))
-            Result.append(Text.constData() + I, Units);
-        else
-            Result.append(Mark);
+    // Unit for unit, so that every other character keeps its place (a search highlight drawn on
+    // the shown text lands where the match is): a hidden character beyond the BMP is two marks.
+    QString Result = Text;
+    for (qsizetype I = First; I < Size; I += Step) {
+        if (!ShownAt(Units, Size, I, Step))
+            for (qsizetype K = 0; K < Step; ++K)
+                Result[I + K] = Mark;
     }
     return Result;
 }

@@ -15,7 +15,8 @@
 bool HidesOrReordersText(char32_t Code);
 
 // Text with every character of HidesOrReordersText, every control character (U+0000 to U+001F,
-// U+007F to U+009F) and every unpaired surrogate replaced by Mark (one Mark for a character
-// beyond the BMP), so that it reads as the characters it is made of; everything else is kept as
-// it is.
+// U+007F to U+009F) and every unpaired surrogate replaced by Mark, one code unit for one (two
+// marks for such a character beyond the BMP), so that it reads as the characters it is made of
+// and every other character keeps its place; everything else is kept as it is. A text that holds
+// none of them is handed back without a copy.
 QString WithHiddenTextShown(const QString &Text, QChar Mark);

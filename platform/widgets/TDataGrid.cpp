@@ -1,6 +1,7 @@
 #include "platform/widgets/TDataGrid.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/HiddenText.h"
 #include "platform/core/KeywordText.h"
 #include "platform/widgets/TBookmarkList.h"
 #include "platform/widgets/TColumn.h"
@@ -805,7 +806,15 @@ TColCellParams TDataGrid::CellParamsOf(const TMemRecord *Rec, int Row, TColumn *
             P = Plain;
         }
     }
+    P.Text = VisibleText(P.Text);
     return P;
+}
+
+QString TDataGrid::VisibleText(const QString &Text)
+{
+    // "_", as a downloaded file's stored name shows them, so that the grid shows the name that
+    // a download stores and the user can type what is shown into the search box.
+    return WithHiddenTextShown(Text, QLatin1Char('_'));
 }
 
 QString TDataGrid::ShownText(const TMemRecord *Rec, TColumn *Column) const
@@ -815,7 +824,7 @@ QString TDataGrid::ShownText(const TMemRecord *Rec, TColumn *Column) const
     // Most columns have no display event: their text is the display text, without the cell's
     // colours and font.
     if (!Column->OnGetCellParams)
-        return Column->DisplayTextOf(Rec);
+        return VisibleText(Column->DisplayTextOf(Rec));
     return CellParamsOf(Rec, -1, Column).Text;
 }
 

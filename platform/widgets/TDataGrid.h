@@ -179,13 +179,19 @@ public:
                             quint32 TimeOut);
 
     // ---- Cells
-    // The text a data cell shows: the column's display text after its OnGetCellParams.
+    // Every cell shows its text through VisibleText: the characters that hide or reorder the text
+    // around them (direction overrides, zero-width spaces, line separators), controls and broken
+    // surrogates show as "_", one code unit for one, so that a name never reads as another
+    // ("abc" U+202E "txt.exe" as "abcexe.txt") and every other character keeps its place.
+    static QString VisibleText(const QString &Text);
+    // The text a data cell shows: the column's display text after its OnGetCellParams, through
+    // VisibleText.
     QString CellText(int Row, TColumn *Column) const;
-    // The look of a data cell (OnGetCellParams applied).
+    // The look of a data cell (OnGetCellParams applied, its Text through VisibleText).
     TColCellParams CellParams(int Row, TColumn *Column) const;
     // The text a cell of Column shows for the record Rec, which need not be in the view: the
-    // column's display text after its OnGetCellParams (asked with Row -1). What the keyword
-    // filter and the find search, so that they find what the user sees.
+    // column's display text after its OnGetCellParams (asked with Row -1), through VisibleText.
+    // What the keyword filter and the find search, so that they find what the user sees.
     QString ShownText(const TMemRecord *Rec, TColumn *Column) const;
 
     // ---- Navigator strip beside the horizontal scroll bar

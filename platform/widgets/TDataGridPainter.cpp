@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -71,11 +72,7 @@ void TDataGridPainter::PaintCell(QPainter *Painter, const QRect &Rect, int Row, 
                 ? Metrics.elidedText(P.Text, Qt::ElideRight, TextRect.width()) : P.Text;
         Painter->save();
         Painter->setClipRect(Cell, Qt::IntersectClip);
-        if (FGrid.IsSearchingState())
-            PaintSearchHighlight(Painter, TextRect, Shown, P.Font, P.Alignment);
-        Painter->setFont(P.Font);
-        Painter->setPen(Foreground);
-        Painter->drawText(TextRect, static_cast<int>(P.Alignment | Qt::TextSingleLine), Shown);
+        PaintCellText(Painter, TextRect, Shown, P, Foreground);
         Painter->restore();
     }
     if (Row == FGrid.FCurrentRow && ColumnIndex == FGrid.FoundColumn() && FGrid.IsSearchingState()) {
@@ -84,28 +81,65 @@ void TDataGridPainter::PaintCell(QPainter *Painter, const QRect &Rect, int Row, 
     }
 }
 
-void TDataGridPainter::PaintSearchHighlight(QPainter *Painter, const QRect &TextRect, const QString &Shown,
-                                            const QFont &Font, Qt::Alignment Alignment) const
+void TDataGridPainter::PaintCellText(QPainter *Painter, const QRect &TextRect, const QString &Shown,
+                                     const TColCellParams &Params, const QColor &Foreground) const
 {
+    // Left to right whatever the text begins with: a name that starts with a Hebrew or Arabic
+    // letter keeps its extension at the right end, as every other name does, instead of taking
+    // the direction of its first letter ("אבג.txt" as "txt.אבג"). Runs of such letters still
+    // read right to left within the line.
+    const QList<QTextLayout::FormatRange> Found =
+            FGrid.IsSearchingState() ? SearchHighlights(Shown, Foreground) : QList<QTextLayout::FormatRange>();
+    Painter->setFont(Params.Font);
+    Painter->setPen(Foreground);
+    if (Found.isEmpty()) {
+        Painter->drawText(TextRect, static_cast<int>(Params.Alignment | Qt::TextSingleLine | Qt::TextForceLeftToRight),
+                          Shown);
+        return;
+    }
+
+    // The same line as drawText lays out, with the searched text marked where the layout puts
+    // it, so that the mark covers the found characters also where a right-to-left run reorders
+    // them.
+    QTextOption Option(Params.Alignment & Qt::AlignHorizontal_Mask);
+    Option.setTextDirection(Qt::LeftToRight);
+    Option.setWrapMode(QTextOption::NoWrap);
+    QTextLayout Layout(Shown, Params.Font, Painter->device());
+    Layout.setTextOption(Option);
+    Layout.beginLayout();
+    QTextLine Line = Layout.createLine();
+    Line.setLineWidth(TextRect.width());
+    Layout.endLayout();
+    qreal Top = TextRect.top();
+    if (Params.Alignment & Qt::AlignVCenter)
+        Top += (TextRect.height() - Line.height()) / 2;
+    else if (Params.Alignment & Qt::AlignBottom)
+        Top += TextRect.height() - Line.height();
+    Painter->setClipRect(TextRect, Qt::IntersectClip); // drawText clips there too
+    Layout.draw(Painter, QPointF(TextRect.left(), Top), Found);
+}
+
+QList<QTextLayout::FormatRange> TDataGridPainter::SearchHighlights(const QString &Shown,
+                                                                  const QColor &Foreground) const
+{
+    QList<QTextLayout::FormatRange> Ranges;
     const QString Text = FGrid.GetSearchingText();
     if (Text.isEmpty() || Shown.isEmpty())
-        return;
-    const QFontMetrics Metrics(Font);
-    int Left = TextRect.left();
-    if (Alignment & Qt::AlignRight)
-        Left = TextRect.right() + 1 - Metrics.horizontalAdvance(Shown);
-    else if (Alignment & Qt::AlignHCenter)
-        Left = TextRect.left() + (TextRect.width() - Metrics.horizontalAdvance(Shown)) / 2;
+        return Ranges;
     // The keyword filter's and the find's rule, so that the highlight marks what they found;
     // upper-casing keeps every code unit in its place.
     const QString Key = UpperCodeUnits(Text);
     const QString Upper = UpperCodeUnits(Shown);
     for (qsizetype At = Upper.indexOf(Key, 0, Qt::CaseSensitive); At >= 0;
          At = Upper.indexOf(Key, At + Key.size(), Qt::CaseSensitive)) {
-        const int X = Left + Metrics.horizontalAdvance(Shown.left(At));
-        const int W = Metrics.horizontalAdvance(Shown.mid(At, Text.size()));
-        Painter->fillRect(QRect(X, TextRect.top() + 1, W, TextRect.height() - 2), SearchHighlightColor);
+        QTextLayout::FormatRange Range;
+        Range.start = static_cast<int>(At);
+        Range.length = static_cast<int>(Key.size());
+        Range.format.setBackground(SearchHighlightColor);
+        Range.format.setForeground(Foreground);
+        Ranges.append(Range);
     }
+    return Ranges;
 }
 
 void TDataGridPainter::PaintFixedFrame(QPainter *Painter, const QRect &Rect) const

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
+#include <QTextLayout>
 #include <Qt>
 
-class QFont;
+class QColor;
 class QPainter;
 class QRect;
 class QString;
 class TDataGrid;
+struct TColCellParams;
 
 // Draws what a data grid shows: its data cells (colours of the current and selected rows, cell
 // lines, check boxes, the searched text and the found cell), its titles with their sort markers,
@@ -25,8 +28,11 @@ public:
     void PaintFixedFrame(QPainter *Painter, const QRect &Rect) const;
 
 private:
-    void PaintSearchHighlight(QPainter *Painter, const QRect &TextRect, const QString &Shown,
-                              const QFont &Font, Qt::Alignment Alignment) const;
+    // The text of a data cell, with the searched text marked while the grid searches.
+    void PaintCellText(QPainter *Painter, const QRect &TextRect, const QString &Shown,
+                       const TColCellParams &Params, const QColor &Foreground) const;
+    // Every occurrence of the searched text in Shown, as ranges of the cell's text layout.
+    QList<QTextLayout::FormatRange> SearchHighlights(const QString &Shown, const QColor &Foreground) const;
 
     const TDataGrid &FGrid;
 };

@@ -48,6 +48,14 @@ void AddSampleRows(TFrmMain &Form)
     Form.MemTable1.InsertRecord({QStringLiteral("技术交流群(20150301)"), QStringLiteral("安装包_v1.06_最终版本_请勿外传.zip"),
                                  73400320, QStringLiteral("Talvik(10002)"), QStringLiteral("2015-03-02 08:30:15"), 3,
                                  QStringLiteral("2015-03-09 08:30:15"), QStringLiteral("/104/b")});
+    // Names that would read as others if their direction controls and invisible characters were
+    // left to act, and one that begins with Hebrew letters.
+    const QString Odd[] = {QStringLiteral("photo\u202Egpj.exe"), QStringLiteral("report\u2066fdp.exe\u2069.txt"),
+                           QStringLiteral("in\u200Bvoice.pdf"), QStringLiteral("\u05D3\u05D5\u05D7 2015.docx")};
+    for (const QString &Name : Odd)
+        Form.MemTable1.InsertRecord({QStringLiteral("同学会(12345678)"), Name, 1024, QStringLiteral("小李(10003)"),
+                                     QStringLiteral("2015-03-03 09:00:00"), 1, QStringLiteral("永不过期"),
+                                     QStringLiteral("/104/c")});
 }
 
 // Without a window manager (a bare X server) nobody carries out the maximised state; take the

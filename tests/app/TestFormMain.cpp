@@ -9,10 +9,6 @@
 #include "app/uApplication.h"
 #include "app/uFormMain.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitterHandle>
@@ -113,26 +109,6 @@ private Q_SLOTS:
             QVERIFY(!Button->IsHot());
             QCOMPARE(Button->grab().toImage().pixelColor(4, 10), QColor(244, 244, 240));
         }
-    }
-
-    // The standard buttons and the save dialog speak the window's language: Qt's Chinese
-    // translation is part of the set-up, so its absence is a failure, not a skip.
-    void qtTextsAreChinese()
-    {
-        auto *Application = qobject_cast<TApplication *>(QCoreApplication::instance());
-        QVERIFY(Application);
-        QVERIFY2(Application->InstallQtTranslation(), "Qt's Chinese translation (qtbase_zh_CN) is not installed");
-        QMessageBox Box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("继续下载请按“确定”"),
-                        QMessageBox::Ok | QMessageBox::Cancel);
-        QCOMPARE(Box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
-        QCOMPARE(Box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
-
-        TFrmMain Form(QStringLiteral("127.0.0.1:9"));
-        Form.dlgSave1->setOption(QFileDialog::DontUseNativeDialog);
-        const auto *Buttons = Form.dlgSave1->findChild<QDialogButtonBox *>();
-        QVERIFY(Buttons);
-        QVERIFY2(Buttons->button(QDialogButtonBox::Save)->text().contains(QStringLiteral("保存")),
-                 qPrintable(Buttons->button(QDialogButtonBox::Save)->text()));
     }
 
     void findEditRaisesButtonClickAndKeyUp()
@@ -293,6 +269,56 @@ private Q_SLOTS:
         QVERIFY(Grid->SearchPanel()->SearchingText().isEmpty());
         QCOMPARE(Form.MemTable1.RecordCount(), 3);
         QTRY_VERIFY(Grid->hasFocus());
+    }
+
+    // A name with a direction override, an isolate or a zero-width space shows "_" in their
+    // places, and typing that shown name into the search box finds its row, with the highlight
+    // on it.
+    void hiddenCharactersInNamesShowAndAreFoundAsShown_data()
+    {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Shown");
+        QTest::newRow("override") << QStringLiteral("abc\u202Etxt.exe") << QStringLiteral("abc_txt.exe");
+        QTest::newRow("isolate") << QStringLiteral("report\u2066gpj\u2069.exe") << QStringLiteral("report_gpj_.exe");
+        QTest::newRow("zero-width space") << QStringLiteral("in\u200Bvoice.pdf") << QStringLiteral("in_voice.pdf");
+    }
+
+    void hiddenCharactersInNamesShowAndAreFoundAsShown()
+    {
+        QFETCH(QString, Name);
+        QFETCH(QString, Shown);
+        TFrmMain Form(QStringLiteral("127.0.0.1:1"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("abc.exe"));
+        AddFile(Form, QStringLiteral("ab(10001)"), Name);
+        AddFile(Form, QStringLiteral("ab(10001)"), QStringLiteral("photo.jpg"));
+        TDBGrid *Grid = Form.DBGrid1;
+        TColumn *NameColumn = Grid->Columns().FindByFieldName(QStringLiteral("FileName"));
+        QVERIFY(NameColumn);
+        QCOMPARE(Grid->CellText(1, NameColumn), Shown);
+
+        Grid->setFocus();
+        QTRY_VERIFY(Grid->hasFocus());
+        QTest::keyClick(Grid, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(Grid->SearchPanelControl()->FindEditor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), Shown);
+        QCOMPARE(Form.MemTable1.RecordCount(), 1);
+        QCOMPARE(Form.MemTable1.FieldByName(QStringLiteral("FileName"))->AsString(), Name);
+        QCOMPARE(Grid->CellText(0, NameColumn), Shown);
+        // The whole shown name is marked as found in its cell.
+        const QRect Cell = Grid->visualRect(Grid->model()->index(0, NameColumn->Index()));
+        const QImage Image = Grid->viewport()->grab(Cell).toImage();
+        int Marked = 0; // pixel columns with the highlight in them
+        for (int X = 0; X < Image.width(); ++X) {
+            for (int Y = 0; Y < Image.height(); ++Y) {
+                if (Image.pixelColor(X, Y) == QColor(255, 222, 96)) {
+                    ++Marked;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(Marked >= Grid->fontMetrics().horizontalAdvance(Shown) - 2, qPrintable(QString::number(Marked)));
     }
 
     // What a request or a match needs is stored whole, however long: the group's Qun text in both

@@ -1,3 +1,4 @@
+#include "platform/core/HiddenText.h"
 #include "platform/widgets/TBookmarkList.h"
 #include "platform/widgets/TColumn.h"
 #include "platform/widgets/TDBGridColumns.h"
@@ -174,6 +175,10 @@ private slots:
     void FormatFloatPatterns_data();
     void FormatFloatPatterns();
     void SearchedTextIsHighlighted();
+    void HiddenCharactersShowAsMarks_data();
+    void HiddenCharactersShowAsMarks();
+    void MarkedCellPaintsAsItsShownText();
+    void RightToLeftLettersKeepTheCellLeftToRight();
     void LookupColumnShowsTheOtherTable();
     void NavigatorStripHoldsAControl();
     void SumListAddsUpNumberColumns();
@@ -911,6 +916,137 @@ void DataGridTest::SearchedTextIsHighlighted()
     QVERIFY(HasHighlight(0));
     QVERIFY(!HasHighlight(1));
     QVERIFY(HasHighlight(2));
+}
+
+namespace {
+
+// The picture of the name cell of Row, painted by the grid.
+QImage NameCellImage(const TFixture &F, int Row)
+{
+    return F.Grid.viewport()->grab(F.Grid.visualRect(F.Grid.model()->index(Row, 0))).toImage();
+}
+
+// The first and the last pixel column of a cell image that differ from its top-left pixel (the
+// background), the cell lines on its right and bottom edges left out; -1, -1 for a blank cell.
+std::pair<int, int> InkColumns(const QImage &Image)
+{
+    const QColor Background = Image.pixelColor(0, 0);
+    int First = -1, Last = -1;
+    for (int X = 0; X < Image.width() - 1; ++X) {
+        for (int Y = 0; Y < Image.height() - 1; ++Y) {
+            if (Image.pixelColor(X, Y) != Background) {
+                if (First < 0)
+                    First = X;
+                Last = X;
+                break;
+            }
+        }
+    }
+    return {First, Last};
+}
+
+} // namespace
+
+void DataGridTest::HiddenCharactersShowAsMarks_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QString>("Shown");
+    QTest::newRow("right-to-left override") << QStringLiteral("abc\u202Etxt.exe") << QStringLiteral("abc_txt.exe");
+    QTest::newRow("isolates") << QStringLiteral("a\u2066b\u2069c\u2067d\u2068e") << QStringLiteral("a_b_c_d_e");
+    QTest::newRow("embedding and pop") << QStringLiteral("x\u202By\u202Cz") << QStringLiteral("x_y_z");
+    QTest::newRow("marks") << QStringLiteral("\u200Ea\u200F\u061C") << QStringLiteral("_a__");
+    QTest::newRow("zero-width space, word joiner, byte order mark")
+            << QStringLiteral("x\u200By\u2060z\uFEFF") << QStringLiteral("x_y_z_");
+    QTest::newRow("line and paragraph separators") << QStringLiteral("one\u2028two\u2029three")
+                                                   << QStringLiteral("one_two_three");
+    QTest::newRow("controls, DEL and C1") << QStringLiteral("a\tb\u007F\u0080\u009F\u00A0c")
+                                          << QStringLiteral("a_b___\u00A0c");
+    QTest::newRow("broken surrogates") << (QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b") + QChar(0xDE00))
+                                       << QStringLiteral("a_b_");
+    QTest::newRow("an emoji family keeps its joiners") << QStringLiteral("👨‍👩‍👧.jpg") << QStringLiteral("👨‍👩‍👧.jpg");
+    QTest::newRow("a Persian word keeps its non-joiner") << QStringLiteral("می\u200Cخواهم.txt")
+                                                         << QStringLiteral("می\u200Cخواهم.txt");
+    QTest::newRow("right-to-left letters stay") << QStringLiteral("\u05D0\u05D1\u05D2.txt")
+                                                << QStringLiteral("\u05D0\u05D1\u05D2.txt");
+    QTest::newRow("flag and combining accent") << QStringLiteral("🇨🇳 e\u0301.png") << QStringLiteral("🇨🇳 e\u0301.png");
+    QTest::newRow("plain Chinese") << QStringLiteral("会议纪要.docx") << QStringLiteral("会议纪要.docx");
+}
+
+// What a cell shows is what the filter and the find search and what a copy takes: one text, in
+// which nothing hides or reorders the characters around it.
+void DataGridTest::HiddenCharactersShowAsMarks()
+{
+    QFETCH(QString, Name);
+    QFETCH(QString, Shown);
+    QCOMPARE(TDataGrid::VisibleText(Name), Shown);
+    // Texts without such characters are handed on as they are, without a copy.
+    if (Name == Shown)
+        QCOMPARE(WithHiddenTextShown(Name, QLatin1Char('_')).constData(), Name.constData());
+
+    TFixture F({{Name, 1, false}});
+    // A narrow text field cannot hold a broken surrogate: the routine alone is tried on those.
+    if (F.Table.FieldByName(QStringLiteral("Name"))->DisplayTextOf(F.Table.RecordAt(0)) != Name)
+        return;
+    TColumn *Column = F.Grid.Columns()[0];
+    QCOMPARE(F.Grid.CellText(0, Column), Shown);
+    QCOMPARE(F.Grid.ShownText(F.Table.RecordAt(0), Column), Shown);
+    QCOMPARE(F.Grid.model()->data(F.Grid.model()->index(0, 0)).toString(), Shown);
+    QCOMPARE(F.Grid.SelectionText(), Shown + QStringLiteral("\t1\tFalse\r\n"));
+    // A cell display event sees the stored text and its result is shown the same way.
+    Column->OnGetCellParams = [](TColumn *, bool, TColCellParams &P) { P.Text = QStringLiteral("\u202E") + P.Text; };
+    QCOMPARE(F.Grid.CellText(0, Column), QStringLiteral("_") + Shown);
+    QCOMPARE(F.Grid.ShownText(F.Table.RecordAt(0), Column), QStringLiteral("_") + Shown);
+    // The find matches the shown text.
+    QVERIFY(F.Grid.LocateText(nullptr, QString(), QStringLiteral("_") + Shown, ltoMatchFormat, ltdAll, ltmWhole,
+                              lttInAllNodes, 0));
+}
+
+// The marked cell is painted exactly as a cell that holds "_" in those places, search highlight
+// included: the highlight covers what was found, where it is shown.
+void DataGridTest::MarkedCellPaintsAsItsShownText()
+{
+    TFixture F({{QStringLiteral("abc\u202Etxt.exe"), 1, false},
+                {QStringLiteral("abc_txt.exe"), 1, false},
+                {QStringLiteral("other"), 1, false}});
+    F.Grid.SetColor(Qt::white);
+    F.Grid.SetRow(2);
+    const QImage Unmarked = NameCellImage(F, 0);
+    F.Grid.SearchText = QStringLiteral("C_T");
+    F.Grid.Searching = true;
+    F.Grid.Invalidate();
+    const QImage Marked = NameCellImage(F, 0);
+    QVERIFY(Marked != Unmarked);
+    // Text that the search does not find stays exactly where it was before the search began.
+    F.Grid.SearchText = QStringLiteral("none");
+    F.Grid.Invalidate();
+    QCOMPARE(NameCellImage(F, 0), Unmarked);
+    F.Grid.SearchText = QStringLiteral("C_T");
+    F.Grid.Invalidate();
+    QCOMPARE(Marked, NameCellImage(F, 1));
+    const auto [First, Last] = InkColumns(Marked);
+    QVERIFY(First >= 0);
+    bool Highlighted = false;
+    for (int X = 0; X < Marked.width() && !Highlighted; ++X)
+        Highlighted = Marked.pixelColor(X, Marked.height() / 2) == QColor(255, 222, 96);
+    QVERIFY(Highlighted);
+}
+
+// A name that begins with a Hebrew letter still reads left to right in its cell: the letters come
+// first, at the left edge, and the extension stays at the right end.
+void DataGridTest::RightToLeftLettersKeepTheCellLeftToRight()
+{
+    TFixture F({{QStringLiteral("\u05D0\u05D1\u05D2.txt"), 1, false},
+                {QStringLiteral("\u05D0\u05D1\u05D2"), 1, false},
+                {QStringLiteral("other"), 1, false}});
+    F.Grid.Columns()[0]->SetWidth(150);
+    F.Grid.SetColor(Qt::white);
+    F.Grid.SetRow(2);
+    const QImage Name = NameCellImage(F, 0);
+    const QImage Letters = NameCellImage(F, 1);
+    const auto [First, Last] = InkColumns(Letters);
+    QVERIFY(First >= 0 && First < 8);
+    QCOMPARE(Name.copy(0, 0, Last + 1, Name.height()), Letters.copy(0, 0, Last + 1, Letters.height()));
+    QVERIFY(InkColumns(Name).second > Last + 10);
 }
 
 void DataGridTest::LookupColumnShowsTheOtherTable()

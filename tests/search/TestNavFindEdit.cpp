@@ -119,8 +119,10 @@ private slots:
         const QChar Low(0xDE00);
         QTest::addColumn<QString>("Keyword");
         QTest::addColumn<QStringList>("Kept");
-        QTest::newRow("low half, then text") << Low + QStringLiteral("abc") << QStringList{"smile", "upper", "lone"};
-        QTest::newRow("low half alone") << QString(Low) << QStringList{"smile", "upper", "lone"};
+        // A cell shows a lone half as "_": the keyword finds it by that mark, never by the half.
+        QTest::newRow("low half, then text") << Low + QStringLiteral("abc") << QStringList{"smile", "upper"};
+        QTest::newRow("low half alone") << QString(Low) << QStringList{"smile", "upper"};
+        QTest::newRow("the mark of a lone half") << QStringLiteral("_abc") << QStringList{"lone"};
         QTest::newRow("high half alone") << QString(High) << QStringList{"smile", "upper", "frown"};
         QTest::newRow("whole emoji") << Smile << QStringList{"smile", "upper"};
         QTest::newRow("emoji and text") << Smile + QStringLiteral("ABC") << QStringList{"smile", "upper"};

@@ -449,7 +449,8 @@ private slots:
                 const TMemRecord *Rec = T.RecordAt(I);
                 bool Expected = false;
                 for (TColumn *C : F.Grid->VisibleColumns())
-                    Expected = Expected || TSearchFilterMatcher::Matches(UKey, TSearchFilterMatcher::Upper(C->DisplayTextOf(Rec)));
+                    Expected = Expected
+                            || TSearchFilterMatcher::Matches(UKey, TSearchFilterMatcher::Upper(F.Grid->ShownText(Rec, C)));
                 QCOMPARE(Shown.contains(Rec->Id()), Expected);
             }
             for (int E = 0; E < 4; ++E) {
