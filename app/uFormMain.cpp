@@ -102,8 +102,11 @@ const TColumnDef GroupColumns[] = {
 // The narrowest the file name column gets while it takes up the spare width.
 constexpr int FileNameMinWidth = 150;
 
+// The group column keeps the group's number in sight and shortens the name before it; at 140
+// pixels a group name of up to five or so Chinese characters still shows whole beside a
+// ten-digit number (at 90 nothing of the name was left).
 const TColumnDef FileColumns[] = {
-    {"Qun", "群", 90, true, false, true, false},
+    {"Qun", "群", 140, true, false, true, false},
     {"FileName", "文件名", -1, true, true, false, false},
     {"FileSize", "文件大小", 80, true, false, false, false},
     {"Uploador", "上传者", 100, true, false, false, false},

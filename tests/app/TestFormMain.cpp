@@ -182,7 +182,7 @@ private Q_SLOTS:
         };
         Check(Form.DBGrid2, {{"Qun", "群", 200, false}, {"QunName", "群名称", -1, true},
                              {"QunID", "群号", 67, true}, {"C", "C", 20, true}});
-        Check(Form.DBGrid1, {{"Qun", "群", 90, true}, {"FileName", "文件名", -1, true},
+        Check(Form.DBGrid1, {{"Qun", "群", 140, true}, {"FileName", "文件名", -1, true},
                              {"FileSize", "文件大小", 80, true}, {"Uploador", "上传者", 100, true},
                              {"CreateTime", "上传时间", 120, true}, {"DownTimes", "下载次数", 60, true},
                              {"ExpireTime", "过期时间", 120, true}, {"URL", "URL", 0, false}});
