@@ -5,6 +5,7 @@
 #include "app/uFormLogin.h"
 #include "app/uListingReport.h"
 #include "app/uMessageBox.h"
+#include "app/uQun.h"
 #include "app/uRandom.h"
 #include "platform/cookiestore/InternetCookieStore.h"
 #include "platform/core/Exception.h"
@@ -24,7 +25,6 @@
 #include "search/TNavFindEdit.h"
 #include "web/uFunction.h"
 
-#include <QAbstractItemDelegate>
 #include <QClipboard>
 #include <QDate>
 #include <QFileDialog>
@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QUrl>
 
@@ -956,32 +955,6 @@ void AppendTwoDigits(QString &Text, int Value)
     Text += QLatin1Char(char('0' + Value % 10));
 }
 
-// Draws a grid's cells with the grid's own delegate and says, while it does, that the cells'
-// look is asked for their drawing, not for the grid's copy, its filter or its find.
-class TDrawingCells : public QAbstractItemDelegate
-{
-public:
-    TDrawingCells(QAbstractItemDelegate *Cells, bool &Drawing, QObject *Parent)
-        : QAbstractItemDelegate(Parent), FCells(Cells), FDrawing(Drawing)
-    {
-    }
-
-    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
-    {
-        const QScopedValueRollback<bool> Drawing(FDrawing, true);
-        FCells->paint(Painter, Option, Index);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
-    {
-        return FCells->sizeHint(Option, Index);
-    }
-
-private:
-    QAbstractItemDelegate *FCells;
-    bool &FDrawing;
-};
-
 // The item's name for a message, as the file grid would show it; empty when it has none.
 QString ItemFileName(const TJSONObject &Item)
 {
@@ -1009,7 +982,6 @@ void TFrmMain::ConnectFileListFlow()
         DBGrid1Columns2GetCellParams(EditMode, Params);
     };
     // The group column is narrow: a long group name gives way to the group's number.
-    DBGrid1->setItemDelegate(new TDrawingCells(DBGrid1->itemDelegate(), FDrawingFileCells, DBGrid1));
     DBGrid1->Columns()[0]->OnGetCellParams = [this](TColumn *Sender, bool, TColCellParams &Params) {
         DBGrid1QunGetCellParams(*Sender, Params);
     };
@@ -1499,8 +1471,8 @@ QString TFrmMain::ShownQun(const QString &Qun, const QFontMetrics &Metrics, int 
     if (Metrics.horizontalAdvance(Qun) <= Width)
         return Qun;
     // The number is what tells groups of similar names apart: the name gives way, not it.
-    const qsizetype Open = Qun.lastIndexOf(QLatin1Char('('));
-    if (Open < 0 || !Qun.endsWith(QLatin1Char(')')))
+    const qsizetype Open = QunNumberStart(Qun);
+    if (Open < 0)
         return Qun;
     const QString Number = Qun.mid(Open);
     const int NameWidth = Width - Metrics.horizontalAdvance(Number);
@@ -1513,7 +1485,7 @@ void TFrmMain::DBGrid1QunGetCellParams(const TColumn &Column, TColCellParams &Pa
 {
     // Only the drawing changes: the keyword filter, the find and the grid's own copy read the
     // whole text.
-    if (!FDrawingFileCells)
+    if (!Params.Drawing)
         return;
     // The grid draws a cell's text a little in from the column's edges and ends what does not
     // fit in an ellipsis; a text that fits in this width keeps its end.

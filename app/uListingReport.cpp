@@ -1,10 +1,11 @@
 #include "app/uListingReport.h"
 
+#include "app/uQun.h"
 #include "platform/core/HiddenText.h"
+#include "platform/core/TextUtils.h"
 #include "platform/json/TJSONObject.h"
 #include "web/uNuvioHTTP.h"
 
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -32,17 +33,7 @@ QString ShortForMessage(const QString &Text)
         return Shown;
     // Cut where a character as the reader sees it ends, so that no emoji, flag or joined sequence
     // is broken and no letter loses its accents.
-    QTextBoundaryFinder Clusters(QTextBoundaryFinder::Grapheme, Shown);
-    Clusters.setPosition(Longest - 1);
-    qsizetype Cut = Clusters.isAtBoundary() ? Clusters.position() : Clusters.toPreviousBoundary();
-    if (Cut <= 0) {
-        // The first character alone is longer than that (a letter under dozens of marks): cut
-        // between two code points rather than quote it all.
-        Cut = Longest - 1;
-        if (Shown[Cut - 1].isHighSurrogate())
-            --Cut;
-    }
-    return Shown.left(Cut) + QChar(0x2026);
+    return Shown.left(GraphemeCutAt(Shown, Longest - 1)) + QChar(0x2026);
 }
 
 TListingProblem ExchangeProblem(const THTTPResult &Result)
@@ -85,10 +76,8 @@ TListingProblem OddShapeProblem(const QString &Member, const QString &Kind)
 
 QString GroupForMessage(const QString &Qun)
 {
-    // The group list writes the number last, in the last pair of parentheses; a name may hold
-    // parentheses of its own.
-    const qsizetype Open = Qun.lastIndexOf(QLatin1Char('('));
-    if (Open < 0 || !Qun.endsWith(QLatin1Char(')')))
+    const qsizetype Open = QunNumberStart(Qun);
+    if (Open < 0)
         return ShortForMessage(Qun);
     return ShortForMessage(Qun.left(Open)) + Qun.mid(Open);
 }

@@ -1,5 +1,7 @@
 #include "platform/core/TextUtils.h"
 
+#include <QTextBoundaryFinder>
+
 QString TrimWhite(const QString &Text)
 {
     qsizetype begin = 0;
@@ -27,4 +29,19 @@ QStringList SplitLines(const QString &Text)
     if (start < Text.size())
         lines.append(Text.mid(start));
     return lines;
+}
+
+qsizetype GraphemeCutAt(const QString &Text, qsizetype Position)
+{
+    // The ends of the text are boundaries; no finder is needed for them.
+    if (Position <= 0 || Position >= Text.size())
+        return Position;
+    QTextBoundaryFinder Graphemes(QTextBoundaryFinder::Grapheme, Text);
+    Graphemes.setPosition(Position);
+    if (Graphemes.isAtBoundary())
+        return Position;
+    const qsizetype Boundary = Graphemes.toPreviousBoundary();
+    if (Boundary > 0)
+        return Boundary;
+    return Text[Position - 1].isHighSurrogate() ? Position - 1 : Position;
 }

@@ -1,8 +1,8 @@
 #include "platform/downloader/DownloadText.h"
 
 #include "platform/core/HiddenText.h"
+#include "platform/core/TextUtils.h"
 
-#include <QTextBoundaryFinder>
 
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -54,16 +54,7 @@ QString CutToUtf8Bytes(const QString &Text, qsizetype MaxBytes)
         Bytes += Size;
         I += Pair ? 2 : 1;
     }
-    if (I < Text.size()) {
-        QTextBoundaryFinder Graphemes(QTextBoundaryFinder::Grapheme, Text);
-        Graphemes.setPosition(I);
-        if (!Graphemes.isAtBoundary()) {
-            const qsizetype Boundary = Graphemes.toPreviousBoundary();
-            if (Boundary > 0)
-                I = Boundary;
-        }
-    }
-    return Text.left(I);
+    return Text.left(GraphemeCutAt(Text, I));
 }
 
 // The result of one ICU transformation of Text (written by Call into a buffer of the given

@@ -8,8 +8,9 @@
 // first "name (n).ext" from n = 2 on that neither a file of the run took nor a file that was in
 // the folder before the run holds, nor one that has appeared there since. Names are compared
 // after case folding and normalisation (DownloadNameKey), so two files that a case-insensitive
-// disk or another program would take for one never replace each other. A file of the folder that has a file's own name is replaced (the
-// user was warned of that); one that merely has a numbered name a later file would take is not.
+// disk or another program would take for one never replace each other. A file of the folder
+// that has a file's own name is replaced (the user was warned of that); one that merely has a
+// numbered name a later file would take is not.
 class TDownloadNames
 {
 public:

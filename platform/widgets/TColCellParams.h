@@ -25,6 +25,9 @@ struct TColCellParams
     const TMemRecord *Record = nullptr; // the record drawn; read its other fields with TField::ValueOf
     int Row = -1;                       // its index in the data set's view; -1 when the text is
                                         // asked for outside painting (filter, find)
+    bool Drawing = false;               // the cell is being drawn; false when its text is asked for
+                                        // the grid's copy, the filter or the find, which may want
+                                        // the whole text where the cell shows a shortened one
 };
 
 // Cell display event: Sender is the column; EditMode is always false (the grid has no editor).

@@ -776,18 +776,19 @@ bool TDataGrid::RowHighlighted(int Row) const
     return Row >= 0 && Row == FCurrentRow && (hasFocus() || FOptions.testFlag(dgAlwaysShowSelection));
 }
 
-TColCellParams TDataGrid::CellParams(int Row, TColumn *Column) const
+TColCellParams TDataGrid::CellParams(int Row, TColumn *Column, bool Drawing) const
 {
     const TMemRecord *Rec = Column && DataLinkActive() ? DataSet()->RecordAt(Row) : nullptr;
-    return CellParamsOf(Rec, Row, Column);
+    return CellParamsOf(Rec, Row, Column, Drawing);
 }
 
-TColCellParams TDataGrid::CellParamsOf(const TMemRecord *Rec, int Row, TColumn *Column) const
+TColCellParams TDataGrid::CellParamsOf(const TMemRecord *Rec, int Row, TColumn *Column, bool Drawing) const
 {
     TColCellParams P;
     P.Background = FColor;
     P.Font = font();
     P.Row = Row;
+    P.Drawing = Drawing;
     if (!Column || !DataLinkActive())
         return P;
     P.Alignment = Column->Alignment();

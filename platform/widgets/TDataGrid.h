@@ -188,7 +188,8 @@ public:
     // VisibleText.
     QString CellText(int Row, TColumn *Column) const;
     // The look of a data cell (OnGetCellParams applied, its Text through VisibleText).
-    TColCellParams CellParams(int Row, TColumn *Column) const;
+    // Drawing: the look is asked for the cell's drawing (TColCellParams::Drawing).
+    TColCellParams CellParams(int Row, TColumn *Column, bool Drawing = false) const;
     // The text a cell of Column shows for the record Rec, which need not be in the view: the
     // column's display text after its OnGetCellParams (asked with Row -1), through VisibleText.
     // What the keyword filter and the find search, so that they find what the user sees.
@@ -306,7 +307,7 @@ private:
     void UpdateUpdatesEnabled();
     void SelectionChanged();
     bool RowHighlighted(int Row) const;
-    TColCellParams CellParamsOf(const TMemRecord *Rec, int Row, TColumn *Column) const;
+    TColCellParams CellParamsOf(const TMemRecord *Rec, int Row, TColumn *Column, bool Drawing = false) const;
     QList<int> SelectedRowIndexes() const;
 
     // Input

@@ -29,7 +29,7 @@ TDataGridPainter::TDataGridPainter(const TDataGrid &Grid)
 void TDataGridPainter::PaintCell(QPainter *Painter, const QRect &Rect, int Row, int ColumnIndex) const
 {
     TColumn *Column = FGrid.Columns().Items(ColumnIndex);
-    const TColCellParams P = FGrid.CellParams(Row, Column);
+    const TColCellParams P = FGrid.CellParams(Row, Column, true);
     const bool Current = FGrid.RowHighlighted(Row)
             && (FGrid.Options().testFlag(dgRowSelect) || ColumnIndex == FGrid.SelectedIndex());
     const bool InSelection = FGrid.Selection().IsCellSelected(Row, Column);
