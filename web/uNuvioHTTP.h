@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/TEncoding.h"
+#include "platform/net/NetFailure.h"
 #include "platform/net/THttpHeaders.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@ struct THTTPResult
     QString HTML;        // the answer body decoded to text
     QString Cookie;      // the cookie string after the answer's cookies were merged
     QString ErrStr;      // empty after an answered exchange; the error text after a failed one
+    TNetFailure Failure = TNetFailure::None; // the cause of a failed exchange; None after an answered one
     QString Headers;     // the answer's headers as raw text ("name:value" lines, CRLF, one more CRLF)
     QString Location;    // the answer's "location" header; empty when there is none
     qint32 StatusCode = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/NetFailure.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -38,6 +40,7 @@ struct TDownloadError
     TDownloadFailure Kind = TDownloadFailure::None;
     long Code = 0;
     QString Text;
+    TNetFailure Net = TNetFailure::None; // for Transfer: the network cause
 };
 
 // One transfer of the downloader: fetches an address into a file of a folder on a thread of its
