@@ -2,6 +2,7 @@
 
 #include "app/uApplication.h"
 #include "app/uCookieList.h"
+#include "app/uDownloadReport.h"
 #include "app/uFormLogin.h"
 #include "app/uListingReport.h"
 #include "app/uMessageBox.h"
@@ -36,10 +37,11 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
-#include <cerrno>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -100,6 +102,9 @@ const TColumnDef GroupColumns[] = {
 // Every title and cell of the file grid ends long text in an ellipsis (set for the whole grid).
 // The narrowest the file name column gets while it takes up the spare width.
 constexpr int FileNameMinWidth = 150;
+
+// Where the file name is among the file grid's columns.
+constexpr int FileNameColumn = 1;
 
 // The group column keeps the group's number in sight and shortens the name before it; at 140
 // pixels a group name of up to five or so Chinese characters still shows whole beside a
@@ -278,7 +283,7 @@ void TFrmMain::SetUpGrids()
     AddColumns(DBGrid1, FileColumns);
     // The file name is what the user reads the list by: in a window narrower than the columns
     // need, it keeps a readable width and the grid scrolls sideways.
-    DBGrid1->Columns()[1]->SetMinFitWidth(FileNameMinWidth);
+    DBGrid1->Columns()[FileNameColumn]->SetMinFitWidth(FileNameMinWidth);
     DBGrid1->SetAllowedOperations({});
     DBGrid1->SetPopupMenu(pm1);
     DBGrid1->SetDataSource(&ds1);
@@ -372,63 +377,6 @@ QString FileHostAddress(const QString &BaseUrl, const QString &FileName)
         + QString::fromLatin1(QUrl::toPercentEncoding(FileName, QByteArray(), OnlyDots ? "." : ""));
 }
 
-// Why a row's file was not stored: a stop cut its pass short, or came before its pass.
-const char *const CancelledReason = "下载被取消";
-const char *const NotReachedReason = "未开始下载";
-
-// One line of the closing message: the file, and why it was not stored.
-QString UnstoredLine(const QString &FileName, const QString &Reason)
-{
-    return ShortForMessage(FileName) + QStringLiteral("：") + Reason;
-}
-
-// Why a row got no download address: the words the listing messages use for the same answers.
-QString NoAddressText(const QString &Why)
-{
-    return QStringLiteral("未能取得下载地址，") + Why;
-}
-
-// Why a fetch did not store its file, as the closing message tells it.
-QString FetchFailureText(const TDownloadError &Error)
-{
-    switch (Error.Kind) {
-    case TDownloadFailure::None:
-    case TDownloadFailure::Cancelled:
-        return QString::fromUtf8(CancelledReason);
-    case TDownloadFailure::HttpStatus:
-        return QStringLiteral("服务器拒绝下载（HTTP %1）").arg(Error.Code);
-    case TDownloadFailure::Transfer:
-        return QStringLiteral("传输失败（%1）").arg(Error.Text);
-    case TDownloadFailure::File:
-    case TDownloadFailure::Folder:
-        break;
-    }
-    QString What;
-    switch (Error.Code) {
-    case ENOSPC:
-    case EDQUOT:
-        What = QStringLiteral("磁盘空间不足");
-        break;
-    case EACCES:
-    case EPERM:
-        What = QStringLiteral("没有写入权限");
-        break;
-    case EROFS:
-        What = QStringLiteral("磁盘只读");
-        break;
-    case ENAMETOOLONG:
-        What = QStringLiteral("文件名过长");
-        break;
-    default:
-        What = QStringLiteral("无法写入文件");
-        break;
-    }
-    return QStringLiteral("%1（%2）").arg(What, Error.Text);
-}
-
-// The closing message names at most this many files; the rest are counted.
-const qsizetype ListedFailures = 20;
-
 } // namespace
 
 void TFrmMain::ConnectDownloadFlow()
@@ -439,6 +387,9 @@ void TFrmMain::ConnectDownloadFlow()
     // File names come from other group members: shown as the characters they are, never as markup.
     RzStatusPane1->setTextFormat(Qt::PlainText);
     RzStatusPane2->setTextFormat(Qt::PlainText);
+    // The progress line starts at the left as the file grid's cells do, also for a name that
+    // begins with Hebrew or Arabic letters (the label would otherwise move it to the right edge).
+    RzStatusPane1->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     connect(pmiD1, &QAction::triggered, this, Guarded([this](bool) { pmiD1Click(); }));
     connect(pmiC1, &QAction::triggered, this, Guarded([this](bool) { pmiC1Click(); }));
     connect(pm2, &QMenu::aboutToShow, this, Guarded([this] { pm2Popup(); }));
@@ -505,13 +456,19 @@ void TFrmMain::DownloadFiles()
         return;
     const QFileInfo Chosen(dlgSave1->selectedFiles().value(0));
     const QString Folder = Chosen.absolutePath() + QLatin1Char('/');
-    // The rows' names as the run began: a row that goes during the run ("清空", a new sign-in)
-    // is still named by its file in the closing message.
+    // The rows' names as the run began, and how the closing message names them: a row that goes
+    // during the run ("清空", a new sign-in) is still named by its file, and a row without a name
+    // by its group and its place in the list.
+    const TField *Qun = MemTable1.FieldByName(QStringLiteral("Qun"));
     QStringList RowNames;
-    for (const TBookmark &Row : Rows)
-        RowNames.append(FileName->DisplayTextOf(MemTable1.RecordOf(Row)));
-    TRunReport Report;
-    Report.RowCount = Rows.size();
+    QStringList RowLabels;
+    for (const TBookmark &Row : Rows) {
+        const TMemRecord *Rec = MemTable1.RecordOf(Row);
+        RowNames.append(Rec ? FileName->DisplayTextOf(Rec) : QString());
+        RowLabels.append(RowForMessage(RowNames.last(), Rec ? Qun->DisplayTextOf(Rec) : QString(),
+                                       MemTable1.IndexOfRecord(Rec) + 1));
+    }
+    TDownloadRunReport Report(Rows.size());
     // A window closed during the run has nobody left to read its closing message.
     const bool ShownAtStart = isVisible();
 
@@ -539,49 +496,54 @@ void TFrmMain::DownloadFiles()
         FRunStop = TAbandonToken();
         TDownloadNames Names(Folder);
         qsizetype I = 0;
-        for (; I < Rows.size() && DBGrid1->Tag() <= 0; ++I) {
-            const QString &RowName = RowNames[I];
+        bool Ended = false; // a stop or the folder ended the run in the pass before
+        for (; I < Rows.size() && DBGrid1->Tag() <= 0 && !Ended; ++I) {
             if (!MemTable1.BookmarkValid(Rows[I])) {
-                Report.Unstored.append(UnstoredLine(RowName, QStringLiteral("已不在文件列表中")));
+                Report.AddUnstored(RowLabels[I], GoneReason());
                 continue;
             }
-            RzStatusPane2->setText(
-                QStringLiteral("进度：%1/%2").arg(I + 1).arg(Rows.size()));
+            RzStatusPane2->setText(QStringLiteral("进度：%1/%2").arg(I + 1).arg(Rows.size()));
             // The last figures of the file before must not stand for this one while it waits.
             RzStatusPane1->clear();
             MemTable1.GotoBookmark(Rows[I]);
             // A single file goes under the name typed or kept in the dialog, whose overwrite
             // prompt asked about exactly that file; several keep their own names, made safe and
             // kept apart from each other and from the names the folder held before the run.
-            const QString StoreAs = Rows.size() == 1 ? Chosen.fileName() : Names.Propose(RowName);
+            const QString StoreAs = Rows.size() == 1 ? Chosen.fileName() : Names.Propose(RowNames[I]);
             const TPassOutcome Outcome = DownloadRow(Rows[I], Folder, StoreAs);
-            if (Outcome.Kind == TPassOutcome::Stored) {
+            if (Outcome.MaySignInAgain)
+                Report.AdviseSignInAgain();
+            switch (Outcome.Kind) {
+            case TPassOutcome::Stored:
                 // Also when a stop came as the file was being stored: it is on disk all the same.
-                ++Report.Stored;
+                Report.AddStored();
                 Names.Keep(StoreAs);
-                continue;
+                break;
+            case TPassOutcome::Failed:
+                Report.AddUnstored(RowLabels[I], Outcome.Reason);
+                break;
+            case TPassOutcome::FolderFailed:
+                Report.EndForFolder(RowLabels[I], Folder, Outcome.Reason);
+                Ended = true;
+                break;
+            case TPassOutcome::Stopped:
+                Report.AddUnstored(RowLabels[I], CancelledReason());
+                Ended = true;
+                break;
             }
-            Report.MaySignInAgain |= Outcome.MaySignInAgain;
-            if (Outcome.Kind == TPassOutcome::Failed) {
-                Report.Unstored.append(UnstoredLine(RowName, Outcome.Reason));
-                continue;
-            }
-            if (Outcome.Kind == TPassOutcome::FolderFailed) {
-                Report.FolderFailure = QStringLiteral("无法在文件夹“%1”中保存文件：").arg(Folder) + Outcome.Reason;
-                Report.Unstored.append(UnstoredLine(RowName, QStringLiteral("无法保存到所选文件夹")));
-            } else {
-                Report.Unstored.append(UnstoredLine(RowName, QString::fromUtf8(CancelledReason)));
-            }
-            ++I;
-            break;
         }
         // The rows a stop or an unusable folder kept the run from.
         for (; I < Rows.size(); ++I)
-            Report.Unstored.append(UnstoredLine(RowNames[I], QString::fromUtf8(NotReachedReason)));
-        Report.Stopped = DBGrid1->Tag() != 0;
+            Report.AddUnstored(RowLabels[I], NotReachedReason());
+        Report.SetStopped(DBGrid1->Tag() != 0);
     }
 
-    const QString Message = DownloadRunMessage(Report);
+    // A sign-in that stopped the run lists its groups now: its handler ran inside one of the
+    // run's waits, which could not end before the handler did. Posted, so that the list comes
+    // while the closing message is read rather than after it is closed.
+    if (const quint64 SignIn = std::exchange(FSignInAfterRun, 0); SignIn != 0)
+        QTimer::singleShot(0, this, Guarded([this, SignIn] { ListGroupsOfSignIn(SignIn); }));
+    const QString Message = Report.Message();
     if (!Message.isEmpty() && (isVisible() || !ShownAtStart))
         ShowHint(this, Message);
 }
@@ -598,50 +560,6 @@ QList<TBookmark> TFrmMain::FileCommandRows()
     return {Current};
 }
 
-QString TFrmMain::DownloadRunMessage(const TRunReport &Report)
-{
-    const bool Several = Report.RowCount >= 2;
-    const qsizetype Unstored = Report.Unstored.size();
-    // A run that ended early names every file it did not store, the rows it never reached
-    // included; for a single row the first line says all.
-    QString Message;
-    QString ListHead;
-    if (!Report.FolderFailure.isEmpty()) {
-        Message = QStringLiteral("下载已中止，") + Report.FolderFailure;
-        ListHead = QStringLiteral("以下文件未能下载：");
-    } else if (Report.Stopped) {
-        // A stop that came as the last file was being stored stopped nothing: that file is on
-        // disk (and replaced a file of its name), which the user must not be told otherwise.
-        if (Unstored == 0)
-            Message = Several ? QStringLiteral("下载过程中被用户终止，但 %1 个文件在终止前已经全部下载完毕！").arg(Report.Stored)
-                              : QStringLiteral("下载过程中被用户终止，但文件在终止前已经下载完毕！");
-        else if (Report.Stored > 0)
-            Message = QStringLiteral("下载过程中被用户终止，部分文件已下载！");
-        else
-            Message = Several ? QStringLiteral("下载过程中被用户终止，没有下载任何文件！")
-                              : QStringLiteral("下载过程中被用户终止，文件没有下载！");
-        ListHead = Report.Stored > 0 ? QStringLiteral("已下载 %1 个文件，以下 %2 个文件没有下载：").arg(Report.Stored).arg(Unstored)
-                                     : QStringLiteral("以下 %1 个文件没有下载：").arg(Unstored);
-    } else if (Unstored > 0) {
-        Message = QStringLiteral("下载结束，有 %1 个文件未能下载：").arg(Unstored);
-    } else {
-        return Several ? QStringLiteral("文件已经被全部下载完毕！") : QString();
-    }
-    if (Unstored > 0 && (Several || ListHead.isEmpty())) {
-        if (!ListHead.isEmpty())
-            Message += QLatin1Char('\n') + ListHead;
-        // Each file that did not arrive, once, with its reason; a long list is cut short.
-        for (qsizetype I = 0; I < Unstored && I < ListedFailures; ++I)
-            Message += QLatin1Char('\n') + Report.Unstored[I];
-        if (Unstored > ListedFailures)
-            Message += QStringLiteral("\n……另有 %1 个文件").arg(Unstored - ListedFailures);
-    }
-    // Once for the whole run, however many rows met an expired sign-in.
-    if (Report.MaySignInAgain)
-        Message += QLatin1Char('\n') + SignInAgainAdvice();
-    return Message;
-}
-
 QString TFrmMain::GroupIdOfQun(const QString &Qun)
 {
     // The group list writes the group's name, then its number in parentheses. A name may hold
@@ -655,10 +573,12 @@ TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString
     const QString Qun = MemTable1.FieldByName(QStringLiteral("Qun"))->AsString();
     const QString FileName = MemTable1.FieldByName(QStringLiteral("FileName"))->AsString();
     const QString Path = MemTable1.FieldByName(QStringLiteral("URL"))->AsString();
-    DOWDLOADING_FILENAME = FileName;
+    // The progress line names the file as the file grid shows it: a direction override in the
+    // name would turn the whole line around.
+    DOWDLOADING_FILENAME = DBGrid1->ShownText(MemTable1.RecordOf(Row), DBGrid1->Columns()[FileNameColumn]);
     // Asking for the address of no path would only bring an answer without data.
     if (Path.isEmpty())
-        return {TPassOutcome::Failed, QStringLiteral("文件列表中没有它的文件路径")};
+        return {TPassOutcome::Failed, NoPathReason()};
 
     THTTPResult Result;
     const bool SameSignIn = GroupSpaceGet(QStringLiteral("/cgi-bin/group_share_get_downurl?uin=") + APP_QQ
@@ -668,20 +588,21 @@ TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString
                                               + QStringLiteral("&r=") + FloatToStr(Random())
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
                                           Result, FRunStop);
-    // A cancel, a clear or the window's closing while the request waited: nothing more is fetched.
+    // A cancel, a clear, a sign-in or the window's closing while the request waited: nothing
+    // more is fetched.
     if (DBGrid1->Tag() > 0)
         return {TPassOutcome::Stopped, QString()};
     if (!SameSignIn)
-        return {TPassOutcome::Failed, QStringLiteral("下载期间重新登录了账号")};
+        return {TPassOutcome::Failed, SignedInAgainReason()};
     // The row may have gone while the request waited.
     if (!MemTable1.BookmarkValid(Row))
-        return {TPassOutcome::Failed, QStringLiteral("已不在文件列表中")};
+        return {TPassOutcome::Failed, GoneReason()};
     MemTable1.GotoBookmark(Row);
 
     // A failed exchange, a failure status, or an answer without "data" (what the group space
     // gives an expired sign-in, with its error code) is told as the listings tell it.
     const auto NoAddress = [](const TListingProblem &Problem) {
-        return TPassOutcome{TPassOutcome::Failed, NoAddressText(Problem.Why), Problem.MaySignInAgain};
+        return TPassOutcome{TPassOutcome::Failed, NoAddressReason(Problem), Problem.MaySignInAgain};
     };
     if (const TListingProblem Problem = ExchangeProblem(Result); !Problem.IsNull())
         return NoAddress(Problem);
@@ -695,13 +616,13 @@ TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString
     const TJSONValue *Url = Link ? Link->Get(QStringLiteral("url")) : nullptr;
     const TJSONValue *CookieValue = Link ? Link->Get(QStringLiteral("cookie")) : nullptr;
     if (!Url || !CookieValue)
-        return NoAddress({QStringLiteral("服务器的回答中没有下载地址和它的 cookie"), false});
+        return NoAddress(NoAddressInAnswer());
     const QString Address = FileHostAddress(Url->Value(), FileName);
     const QString Cookie = CookieValue->Value();
     if (Url->Value().isEmpty())
-        return NoAddress({QStringLiteral("服务器的回答中下载地址是空的"), false});
+        return NoAddress(EmptyAddressInAnswer());
     if (!Address.startsWith(QLatin1String("http")))
-        return NoAddress({QStringLiteral("服务器给出的不是 HTTP 地址（%1）").arg(ShortForMessage(Url->Value())), false});
+        return NoAddress(NotHttpAddress(Url->Value()));
 
     const TPassOutcome Outcome = FetchFile(Address, Cookie, StoreAs, Folder);
     if (MemTable1.BookmarkValid(Row))
@@ -727,7 +648,7 @@ TFrmMain::TPassOutcome TFrmMain::FetchFile(const QString &Address, const QString
     if (Error.Kind == TDownloadFailure::Cancelled)
         return {TPassOutcome::Stopped, QString()};
     return {Error.Kind == TDownloadFailure::Folder ? TPassOutcome::FolderFailed : TPassOutcome::Failed,
-            FetchFailureText(Error)};
+            FetchFailureReason(Error)};
 }
 
 // ---- Sign-in and group list
@@ -820,10 +741,28 @@ void TFrmMain::BtnLoginClick()
         APP_GTK = CookieValue(COOKIE, QStringLiteral("g_tk"));
     APP_QQ = TrimUin(APP_QQ);
 
+    // The files listed so far belong to the sign-in before: they go at once, as with "清空", and
+    // a download run of them stops there, rather than going on with rows the user no longer sees.
+    const bool StopsARun = FDownloading;
+    BtnClearClick();
+    if (StopsARun) {
+        // This handler runs inside one of the run's waits, which ends only once it returns: the
+        // group list is asked for when the run is over, so that the run ends now.
+        FSignInAfterRun = SignIn;
+        return;
+    }
+    ListGroupsOfSignIn(SignIn);
+}
+
+void TFrmMain::ListGroupsOfSignIn(quint64 SignIn)
+{
+    if (FSignIns != SignIn)
+        return;
     // Whatever the group list brings, even an error, the files of the sign-in before go and no
     // group stays ticked (a list that did not come keeps its groups): a file row always belongs
     // to a listed, ticked group, and a tick always means listed files. Done before the user is
     // told anything, so that the grids behind the message already show what holds.
+    const QPointer<TFrmMain> Self(this);
     const auto EndSteps = [this, Self, SignIn] {
         // A later sign-in made while the list was awaited has done these steps for its own list,
         // and the groups the user may have ticked since keep their ticks and files.
@@ -1490,19 +1429,20 @@ void TFrmMain::DBGrid1QunGetCellParams(const TColumn &Column, TColCellParams &Pa
     // The grid draws a cell's text a little in from the column's edges and ends what does not
     // fit in an ellipsis; a text that fits in this width keeps its end.
     constexpr int CellTextMargin = 6;
-    Params.Text = ShownQun(Params.Text, QFontMetrics(Params.Font), Column.ShownWidth() - CellTextMargin);
+    // Measured as drawn: a zero-width character of the name shows as a mark of its own width.
+    Params.Text = ShownQun(TDataGrid::VisibleText(Params.Text), QFontMetrics(Params.Font), Column.ShownWidth() - CellTextMargin);
 }
 
 void TFrmMain::pmiC2Click()
 {
     // The rows the command acts on decide, as for "下载(&D)"; a row without a name adds no line
     // (an empty line would read as a file without a name) and stops nothing. The names come
-    // straight from the records, as listed: visiting every row with the cursor would move the
-    // grid with it, row after row.
+    // straight from the records: visiting every row with the cursor would move the grid with it,
+    // row after row.
     const QList<TBookmark> Rows = FileCommandRows();
     if (Rows.isEmpty())
         return;
-    const TField *FileName = MemTable1.FieldByName(QStringLiteral("FileName"));
+    TColumn *FileName = DBGrid1->Columns()[FileNameColumn];
     const QString LineBreak = QStringLiteral("\r\n");
     QString Names;
     qsizetype Copied = 0;
@@ -1513,7 +1453,9 @@ void TFrmMain::pmiC2Click()
         if (!Rec)
             continue;
         Last = Row;
-        const QString Name = FileName->DisplayTextOf(Rec);
+        // As the file grid shows it: a name pasted elsewhere reads as in the list and is found
+        // by the keyword box, and a tab or line break inside it cannot split it into lines.
+        const QString Name = DBGrid1->ShownText(Rec, FileName);
         if (Name.isEmpty()) {
             ++Nameless;
             continue;
@@ -1530,7 +1472,7 @@ void TFrmMain::pmiC2Click()
                                      : QStringLiteral("选中的文件都没有文件名，剪切板没有改变。"));
         return;
     }
-    // Exactly as listed, blanks at either end of a name included: they are part of the name.
+    // Blanks at either end of a name included: they are part of the name.
     QGuiApplication::clipboard()->setText(Names);
     QString Told = QStringLiteral("已经将文件名复制到剪切板！");
     if (Nameless > 0)

@@ -36,10 +36,43 @@ QString ShortForMessage(const QString &Text)
     return Shown.left(GraphemeCutAt(Shown, Longest - 1)) + QChar(0x2026);
 }
 
+QString NetworkFailureText(TNetFailure Failure, const QString &Detail, const QString &Generic, long StallSeconds)
+{
+    QString Words;
+    switch (Failure) {
+    case TNetFailure::HostNotFound:
+        Words = QStringLiteral("找不到服务器，它的域名无法解析");
+        break;
+    case TNetFailure::NoConnection:
+        Words = QStringLiteral("无法连接到服务器，请检查网络连接");
+        break;
+    case TNetFailure::TimedOut:
+        Words = QStringLiteral("服务器没有及时回应，请求超时");
+        break;
+    case TNetFailure::Stalled:
+        Words = StallSeconds >= 60 && StallSeconds % 60 == 0
+                ? QStringLiteral("%1 分钟内没有收到任何数据").arg(StallSeconds / 60)
+                : QStringLiteral("%1 秒内没有收到任何数据").arg(StallSeconds);
+        break;
+    case TNetFailure::ConnectionCut:
+        Words = QStringLiteral("与服务器的连接被中断");
+        break;
+    case TNetFailure::Incomplete:
+        Words = QStringLiteral("服务器的回答不完整，数据没有全部收到");
+        break;
+    case TNetFailure::None:
+    case TNetFailure::Other:
+        Words = Generic;
+        break;
+    }
+    // The library's text says what it saw, for whoever looks into it; never alone.
+    return Detail.isEmpty() ? Words : QStringLiteral("%1（%2）").arg(Words, Detail);
+}
+
 TListingProblem ExchangeProblem(const THTTPResult &Result)
 {
     if (!Result.ErrStr.isEmpty())
-        return {QStringLiteral("网络请求失败（%1）").arg(Result.ErrStr), false};
+        return {NetworkFailureText(Result.Failure, Result.ErrStr, QStringLiteral("网络请求失败")), false};
     if (Result.StatusCode < 200 || Result.StatusCode > 299)
         return {QStringLiteral("群空间服务出错（HTTP 状态 %1）").arg(Result.StatusCode), false};
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/NetFailure.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,6 +20,13 @@ struct TListingProblem
 
     bool IsNull() const { return Why.isEmpty(); }
 };
+
+// Why an exchange or a transfer failed, as the user is told it: the common network causes in the
+// program's words, each of its own, then Detail (the library's text, in English) in parentheses;
+// Generic names a failure of no known cause ("网络请求失败", "传输失败"). StallSeconds: how long a
+// transfer may receive nothing, for a Stalled one.
+QString NetworkFailureText(TNetFailure Failure, const QString &Detail, const QString &Generic,
+                           long StallSeconds = 0);
 
 // The problem of an exchange that failed, or of an answer whose HTTP status says that the
 // service failed (anything but 2xx, whatever the body holds); null when the exchange was

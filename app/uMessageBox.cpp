@@ -11,6 +11,18 @@ TMessageBoxHandler &CurrentHandler()
     return Handler;
 }
 
+// Text whose every line begins with a left-to-right mark, which shows nothing. The box lays each
+// line out by the first letter that has a direction: a line that begins with a Hebrew or Arabic
+// file name would be turned around ("txt：未开始下载.שלום") and moved to the right edge. The
+// grids lay their cells out left to right, and the box's lines read as they do.
+QString LeftToRightLines(const QString &Text)
+{
+    const QChar Mark(0x200E);
+    QString Marked = Mark + Text;
+    Marked.replace(QLatin1Char('\n'), QStringLiteral("\n") + Mark);
+    return Marked;
+}
+
 bool ShowRealBox(QWidget *Parent, const TMessageBoxRequest &Request)
 {
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
@@ -29,7 +41,7 @@ bool ShowRealBox(QWidget *Parent, const TMessageBoxRequest &Request)
         Icon = QMessageBox::Critical;
         break;
     }
-    QMessageBox Box(Icon, Request.Caption, Request.Text, Buttons, Parent);
+    QMessageBox Box(Icon, Request.Caption, LeftToRightLines(Request.Text), Buttons, Parent);
     // Texts quote file names, group names and answers of the server: shown as the characters they
     // are, never as markup (which could load images or make a name look like another).
     Box.setTextFormat(Qt::PlainText);

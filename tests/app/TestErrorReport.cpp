@@ -173,8 +173,9 @@ private Q_SLOTS:
         QList<QMessageBox::StandardButton> Buttons;
         Qt::TextFormat Format = Qt::RichText;
         AnswerNextBox(QMessageBox::StandardButton(Answer), &Icon, &Caption, &Text, &Buttons, &Format);
-        // Texts quote names and answers from the server: markup in them is shown as it stands.
-        const QString Message = QStringLiteral("下载结束：x<b>y <img src=\"/dev/zero\">：服务器拒绝下载");
+        // Texts quote names and answers from the server: markup in them is shown as it stands, and
+        // every line reads left to right, also one that begins with a Hebrew name.
+        const QString Message = QStringLiteral("下载结束：x<b>y <img src=\"/dev/zero\">：服务器拒绝下载\nשלום.txt：未开始下载");
         bool Result = true;
         switch (TMessageBoxKind(Kind)) {
         case TMessageBoxKind::Hint:
@@ -192,7 +193,7 @@ private Q_SLOTS:
         }
         QTEST(int(Icon), "ExpectedIcon");
         QTEST(Caption, "ExpectedCaption");
-        QCOMPARE(Text, Message);
+        QCOMPARE(Text, QStringLiteral("\u200E下载结束：x<b>y <img src=\"/dev/zero\">：服务器拒绝下载\n\u200Eשלום.txt：未开始下载"));
         QCOMPARE(Format, Qt::PlainText);
         int Mask = 0;
         for (auto B : Buttons)
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, [] { throw Exception(QStringLiteral("'abc' is not a valid integer value")); });
         QTimer::singleShot(10, [&] { LaterRan = true; });
         QTRY_VERIFY(LaterRan);
-        QCOMPARE(Text, QStringLiteral("'abc' is not a valid integer value"));
+        QCOMPARE(Text, QStringLiteral("\u200E'abc' is not a valid integer value"));
         QCOMPARE(Icon, QMessageBox::Critical);
     }
 };

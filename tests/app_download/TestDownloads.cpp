@@ -1,8 +1,10 @@
 // The download run of the main window against a local server that plays both the group space's
 // address endpoint and the file host.
 #include "app/uApplication.h"
+#include "app/uFormLogin.h"
 #include "app/uFormMain.h"
 #include "app/uMessageBox.h"
+#include "platform/browser/TEmbeddedWB.h"
 #include "platform/data/TField.h"
 #include "platform/downloader/TIEDownload.h"
 #include "platform/widgets/TBookmarkList.h"
@@ -10,6 +12,7 @@
 #include "tests/support/LockedFolder.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ServerGate.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +24,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 #include <tuple>
 
 using namespace std::chrono_literals;
@@ -185,6 +189,11 @@ private:
 };
 
 const QString Stopped = QStringLiteral("下载过程中被用户终止，部分文件已下载！");
+// The head of the closing message of a run that went through with files not stored, and its count.
+QString Ended(int Stored, int Unstored)
+{
+    return QStringLiteral("下载结束。\n已下载 %1 个文件，以下 %2 个文件没有下载：").arg(Stored).arg(Unstored);
+}
 const QString AllDone = QStringLiteral("文件已经被全部下载完毕！");
 
 } // namespace
@@ -357,7 +366,7 @@ private Q_SLOTS:
             QCOMPARE(S.Files(), QStringList{"b.txt"});
             QCOMPARE(S.Requests(true).size(), 2);
             QCOMPARE(S.Boxes.Texts().value(1),
-                     QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：文件列表中没有它的文件路径"));
+                     Ended(1, 1) + QStringLiteral("\na.txt：文件列表中没有它的文件路径"));
         }
     }
 
@@ -432,14 +441,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Message");
         QTest::newRow("first of three: none stored")
             << 0 << false
-            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 3 个文件没有下载：\n"
+            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n已下载 0 个文件，以下 3 个文件没有下载：\n"
                               "a.txt：下载被取消\nb.txt：未开始下载\nc.txt：未开始下载");
         QTest::newRow("second of three")
             << 1 << false
             << Stopped + QStringLiteral("\n已下载 1 个文件，以下 2 个文件没有下载：\nb.txt：下载被取消\nc.txt：未开始下载");
         QTest::newRow("second of three, the first refused: none stored")
             << 1 << true
-            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 3 个文件没有下载：\n"
+            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n已下载 0 个文件，以下 3 个文件没有下载：\n"
                               "a.txt：服务器拒绝下载（HTTP 404）\nb.txt：下载被取消\nc.txt：未开始下载");
         QTest::newRow("last of three")
             << 2 << false << Stopped + QStringLiteral("\n已下载 2 个文件，以下 1 个文件没有下载：\nc.txt：下载被取消");
@@ -497,11 +506,11 @@ private Q_SLOTS:
         QTest::newRow("清空, second row") << QStringLiteral("clear") << 1 << SecondStopped;
         QTest::newRow("清空, first row: none stored")
             << QStringLiteral("clear") << 0
-            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 3 个文件没有下载：\n"
+            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n已下载 0 个文件，以下 3 个文件没有下载：\n"
                               "a.txt：下载被取消\nb.txt：未开始下载\nc.txt：未开始下载");
         QTest::newRow("cancel command, first row: none stored")
             << QStringLiteral("cancel") << 0
-            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 3 个文件没有下载：\n"
+            << QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n已下载 0 个文件，以下 3 个文件没有下载：\n"
                               "a.txt：下载被取消\nb.txt：未开始下载\nc.txt：未开始下载");
         QTest::newRow("window closed") << QStringLiteral("close") << 1 << QString();
     }
@@ -659,8 +668,8 @@ private Q_SLOTS:
         QCOMPARE(S.Files(), QStringList());
         // Two rows were warned about first.
         QCOMPARE(S.Boxes.Texts().size(), OneRow ? 1 : 2);
-        QCOMPARE(S.Boxes.Texts().last(), OneRow ? QStringLiteral("下载过程中被用户终止，文件没有下载！")
-                                                : QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n以下 2 个文件没有下载：\n"
+        QCOMPARE(S.Boxes.Texts().last(), OneRow ? QStringLiteral("下载过程中被用户终止，文件没有下载！\n已下载 0 个文件，以下 1 个文件没有下载：\na.txt：下载被取消")
+                                                : QStringLiteral("下载过程中被用户终止，没有下载任何文件！\n已下载 0 个文件，以下 2 个文件没有下载：\n"
                                                                  "a.txt：下载被取消\nb.txt：未开始下载"));
         QCOMPARE(S.Form.MemTable1.RecordCount(), 0);
         VerifyRestored(S);
@@ -689,7 +698,7 @@ private Q_SLOTS:
             {"empty data.url", 200, "{\"data\":{\"url\":\"\",\"cookie\":\"c\"}}", QStringLiteral("未能取得下载地址，服务器的回答中下载地址是空的"), false},
             {"address not http", 200, "{\"data\":{\"url\":\"ftp://127.0.0.1:%1/ftn\",\"cookie\":\"c\"}}",
              QStringLiteral("未能取得下载地址，服务器给出的不是 HTTP 地址（ftp://127.0.0.1:"), false},
-            {"failed request", 0, QByteArray(), QStringLiteral("未能取得下载地址，网络请求失败（"), false},
+            {"connection closed without an answer", 0, QByteArray(), QStringLiteral("未能取得下载地址，与服务器的连接被中断（Empty reply from server）"), false},
         };
         for (const auto &C : Cases) {
             TScene S;
@@ -707,7 +716,7 @@ private Q_SLOTS:
             QVERIFY2(S.Files() == QStringList{QStringLiteral("b.txt")}, C.What);
             QCOMPARE(S.Requests(false).size(), 1);
             const QString Text = S.Boxes.Texts().last();
-            QVERIFY2(Text.startsWith(QStringLiteral("下载结束，有 1 个文件未能下载：\nskipped.txt：") + C.Reason), qPrintable(Text));
+            QVERIFY2(Text.startsWith(Ended(1, 1) + QStringLiteral("\nskipped.txt：") + C.Reason), qPrintable(Text));
             QVERIFY2(!Text.contains(QStringLiteral("未能取得下载地址\n")) && !Text.endsWith(QStringLiteral("未能取得下载地址")), C.What);
             QVERIFY2(Text.endsWith(Hint) == C.SignInAgain && Text.count(Hint) <= 1, qPrintable(Text));
         }
@@ -720,7 +729,7 @@ private Q_SLOTS:
         S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt"))});
         S.AddressAnswer = [](const RecordedRequest &, int) { return TScene::Json(QStringLiteral("{\"ec\":4}")); };
         S.Form.pmiD1->trigger();
-        QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 2 个文件未能下载：\n"
+        QCOMPARE(S.Boxes.Texts().last(), Ended(0, 2) + QStringLiteral("\n"
                                                         "a.txt：未能取得下载地址，服务器返回错误码 4，没有数据\n"
                                                         "b.txt：未能取得下载地址，服务器返回错误码 4，没有数据\n"
                                                         "登录可能已经过期，请按“登录账号”重新登录。"));
@@ -760,7 +769,7 @@ private Q_SLOTS:
         };
         S.Form.pmiD1->trigger();
         QCOMPARE(S.Files(), QStringList{QStringLiteral("b.txt")});
-        QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 2 个文件未能下载：\n"
+        QCOMPARE(S.Boxes.Texts().last(), Ended(1, 2) + QStringLiteral("\n"
                                                         "a.txt：服务器拒绝下载（HTTP 302）\n")
                                                         + QString(59, QLatin1Char('c')) + QChar(0x2026)
                                                         + QStringLiteral("：服务器拒绝下载（HTTP 404）"));
@@ -801,9 +810,9 @@ private Q_SLOTS:
         QCOMPARE(S.Boxes.Requests[0].Kind, TMessageBoxKind::Hint);
         const QString Text = S.Boxes.Requests[0].Text;
         if (Case == QLatin1String("404")) {
-            QCOMPARE(Text, QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：服务器拒绝下载（HTTP 404）"));
+            QCOMPARE(Text, Ended(0, 1) + QStringLiteral("\na.txt：服务器拒绝下载（HTTP 404）"));
         } else if (Case == QLatin1String("stall")) {
-            QVERIFY2(Text.startsWith(QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：传输失败（")), qPrintable(Text));
+            QVERIFY2(Text.startsWith(Ended(0, 1) + QStringLiteral("\na.txt：1 秒内没有收到任何数据（")), qPrintable(Text));
         } else {
             // Nothing was asked of the file host: the folder failed before.
             QCOMPARE(S.Requests(false).size(), 0);
@@ -937,7 +946,7 @@ private Q_SLOTS:
             // The warning, then the closing message.
             QCOMPARE(S.Boxes.Requests.size(), 2);
             QCOMPARE(S.Boxes.Requests[1].Text,
-                     QStringLiteral("下载结束，有 1 个文件未能下载：\na.txt：未能取得下载地址，服务器的回答中没有下载地址和它的 cookie"));
+                     Ended(1, 1) + QStringLiteral("\na.txt：未能取得下载地址，服务器的回答中没有下载地址和它的 cookie"));
             QCOMPARE(S.Files(), QStringList{"b.txt"});
             QCOMPARE(S.Requests(true).size(), 2);
             QCOMPARE(S.Requests(false).size(), 1);
@@ -1012,7 +1021,7 @@ private Q_SLOTS:
                              [&](const QString &T) { return T.startsWith(Name + QStringLiteral(": ")); }),
                  qPrintable(S.Pane1Seen.join(QLatin1Char('|'))));
         // The box quotes it as it stands (the real box shows text as text: app_error_report_tests).
-        QCOMPARE(S.Boxes.Texts(), QStringList{QStringLiteral("下载结束，有 1 个文件未能下载：\n") + Name
+        QCOMPARE(S.Boxes.Texts(), QStringList{Ended(0, 1) + QStringLiteral("\n") + Name
                                               + QStringLiteral("：服务器拒绝下载（HTTP 404）")});
     }
 
@@ -1043,7 +1052,7 @@ private Q_SLOTS:
 
         QVERIFY(Emptied);
         // The warning, then the rows that went, each once.
-        QCOMPARE(S.Boxes.Texts().last(), QStringLiteral("下载结束，有 3 个文件未能下载：\n"
+        QCOMPARE(S.Boxes.Texts().last(), Ended(0, 3) + QStringLiteral("\n"
                                                         "a.txt：已不在文件列表中\n"
                                                         "b.txt：已不在文件列表中\n"
                                                         "c.txt：已不在文件列表中"));
@@ -1054,10 +1063,226 @@ private Q_SLOTS:
         QCOMPARE(S.Form.MemTable1.RecordCount(), 1);
         QCOMPARE(S.Form.MemTable1.FieldByName(QStringLiteral("FileName"))->AsString(), QStringLiteral("new.txt"));
     }
+
+    // How a run ends, and what its closing message says: every run that leaves a file behind
+    // counts the files stored before it names those that were not, with the cause in the user's
+    // words; a run that stored everything keeps its own words, and a one-row run that stored its
+    // file says nothing.
+    void closingMessages_data()
+    {
+        QTest::addColumn<QString>("Case");
+        QTest::addColumn<QStringList>("Names");  // the selected rows' file names; "" has no path
+        QTest::addColumn<QString>("Message");    // the closing message; empty: none
+        QTest::addColumn<bool>("Prefix");        // the message only starts with it
+        QTest::addColumn<QStringList>("Files");  // the chosen folder afterwards, hidden files too
+        const QString Hint = QStringLiteral("\n登录可能已经过期，请按“登录账号”重新登录。");
+        const QStringList Abc{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")};
+        QTest::newRow("one file of three refused")
+            << "refused" << Abc << Ended(2, 1) + QStringLiteral("\nb.txt：服务器拒绝下载（HTTP 404）") << false
+            << QStringList{"a.txt", "c.txt"};
+        QTest::newRow("a full disk after one stored")
+            << "full disk" << QStringList{"a.txt", "big.bin", "c.txt"}
+            << QStringLiteral("下载已中止，无法在文件夹“%1/”中保存文件：磁盘空间不足（No space left on device）\n"
+                              "已下载 1 个文件，以下 2 个文件没有下载：\nbig.bin：无法保存到所选文件夹\nc.txt：未开始下载")
+            << false << QStringList{"a.txt"};
+        QTest::newRow("a stalled transfer")
+            << "stall" << QStringList{"a.txt"} << Ended(0, 1) + QStringLiteral("\na.txt：1 秒内没有收到任何数据（") << true
+            << QStringList();
+        QTest::newRow("everything stored, one row") << "plain" << QStringList{"a.txt"} << QString() << false
+                                                    << QStringList{"a.txt"};
+        QTest::newRow("everything stored, several rows") << "plain" << Abc << AllDone << false << Abc;
+        QTest::newRow("a row without a name")
+            << "plain" << QStringList{"a.txt", ""}
+            << Ended(1, 1) + QStringLiteral("\n文件列表第 2 行（群“G(1)”中没有文件名的文件）：文件列表中没有它的文件路径") << false
+            << QStringList{"a.txt"};
+        QTest::newRow("the sign-in hint outlives a later failure of another kind")
+            << "expired, then refused" << QStringList{"a.txt", "b.txt"}
+            << Ended(0, 2) + QStringLiteral("\na.txt：未能取得下载地址，服务器返回错误码 4，没有数据\nb.txt：服务器拒绝下载（HTTP 404）") + Hint
+            << false << QStringList();
+        QTest::newRow("a folder of the file's name")
+            << "folder in the way" << QStringList{"a.txt", "b.txt"}
+            << Ended(1, 1) + QStringLiteral("\na.txt：文件夹中已有同名的子文件夹（Is a directory）") << false
+            << QStringList{"b.txt"};
+        // Stopped while the body of an answer without a size comes: its end is not known, so
+        // nothing of it is stored and the user's file of that name stays.
+        const QString CancelledOne = QStringLiteral("下载过程中被用户终止，文件没有下载！\n已下载 0 个文件，以下 1 个文件没有下载：\na.txt：下载被取消");
+        QTest::newRow("a stop during an answer ended by closing")
+            << "stop, closing" << QStringList{"a.txt"} << CancelledOne << false << QStringList{"a.txt"};
+        QTest::newRow("a stop during a chunked answer")
+            << "stop, chunked" << QStringList{"a.txt"} << CancelledOne << false << QStringList{"a.txt"};
+    }
+
+    void closingMessages()
+    {
+        QFETCH(QString, Case);
+        QFETCH(QStringList, Names);
+        QFETCH(QString, Message);
+        QFETCH(bool, Prefix);
+        QFETCH(QStringList, Files);
+        TScene S;
+        S.FileHostPerAddress();
+        const long StallBefore = TIEDownload::StallSeconds();
+        TIEDownload::SetStallSeconds(1);
+        const auto Restore = qScopeGuard([StallBefore] { TIEDownload::SetStallSeconds(StallBefore); });
+        std::optional<TSmallDisk> Disk;
+        QString Folder = S.Dir.path();
+        if (Case == QLatin1String("full disk")) {
+            Disk.emplace(S.Dir.filePath(QStringLiteral("disk")), 64);
+            if (Disk->Path().isEmpty())
+                QSKIP("no small file system can be mounted here");
+            Folder = Disk->Path();
+            S.PickedPath = Folder + QLatin1Char('/') + TScene::Proposed;
+        }
+        if (Case == QLatin1String("folder in the way"))
+            QVERIFY(QDir(Folder).mkdir(QStringLiteral("a.txt")));
+        const bool Stop = Case.startsWith(QLatin1String("stop"));
+        if (Stop)
+            QVERIFY(S.WriteFile(QStringLiteral("a.txt"), "the user's own"));
+        S.FileAnswer = [&Case](const RecordedRequest &Request) {
+            const QByteArray Name = Request.Target.mid(Request.Target.lastIndexOf('/') + 1);
+            if (Case == QLatin1String("refused") && Name == "b.txt")
+                return ServerReply::Answer(404, "Not Found", {}, "gone");
+            if (Case == QLatin1String("expired, then refused"))
+                return ServerReply::Answer(404, "Not Found", {}, "gone");
+            if (Name == "big.bin")
+                return ServerReply::Answer(200, "OK", {}, QByteArray(256 * 1024, 'b'));
+            if (Case == QLatin1String("stall"))
+                return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n").HoldOpen();
+            if (Case == QLatin1String("stop, closing"))
+                return ServerReply::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(50, 'h')).HoldOpen();
+            if (Case == QLatin1String("stop, chunked"))
+                return ServerReply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n32\r\n" + QByteArray(50, 'h') + "\r\n")
+                        .HoldOpen();
+            return ServerReply::Answer(200, "OK", {}, "content of " + Request.Target);
+        };
+        if (Case == QLatin1String("expired, then refused")) {
+            const auto Normal = S.AddressAnswer;
+            S.AddressAnswer = [Normal](const RecordedRequest &Request, int Index) {
+                return Index == 0 ? TScene::Json(QStringLiteral("{\"ec\":4}")) : Normal(Request, Index);
+            };
+        }
+        bool Stopped = false;
+        if (Stop) {
+            S.Poll = [&] {
+                if (!Stopped && S.Form.RzStatusPane1->text().contains(QStringLiteral("kb/sec"))) {
+                    Stopped = true;
+                    S.Form.pmiC1->trigger();
+                }
+            };
+        }
+        for (const QString &Name : Names)
+            S.Select({S.AddFile(QStringLiteral("G(1)"), Name, Name.isEmpty() ? QString() : QStringLiteral("/104/") + Name)});
+
+        S.Form.pmiD1->trigger();
+
+        QCOMPARE(Stopped, Stop);
+        const QStringList Closing = S.Boxes.Texts(TMessageBoxKind::Hint);
+        if (Message.isEmpty()) {
+            QCOMPARE(Closing, QStringList());
+        } else {
+            QCOMPARE(Closing.size(), 1);
+            const QString Expected = Message.contains(QLatin1String("%1")) ? Message.arg(Folder) : Message;
+            if (Prefix)
+                QVERIFY2(Closing.first().startsWith(Expected), qPrintable(Closing.first()));
+            else
+                QCOMPARE(Closing.first(), Expected);
+        }
+        // Nothing half written, no temporary file left behind, nothing in the way replaced.
+        QCOMPARE(QDir(Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), Files);
+        if (Stop)
+            QCOMPARE(S.FileText(QStringLiteral("a.txt")), QByteArray("the user's own"));
+        if (Case == QLatin1String("folder in the way"))
+            QCOMPARE(QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                     (QStringList{"a.txt", "b.txt"}));
+        VerifyRestored(S);
+    }
+
+    // The progress line names the file as the file grid shows it: a direction override in the
+    // name no longer turns the whole line around.
+    void theProgressLineNamesTheFileAsTheGridShowsIt()
+    {
+        TScene S;
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("invoice\u202Efdp.exe"))});
+        S.FileAnswer = [](const RecordedRequest &) {
+            ServerReply Reply = ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n" + QByteArray(1000, 'x'));
+            return Reply.Pause(300ms).Send(QByteArray(1000, 'y'));
+        };
+        S.Form.pmiD1->trigger();
+        const QRegularExpression Line(QStringLiteral("^invoice_fdp\\.exe: \\d+\\.\\d % \\(\\d+\\.\\d kb/sec\\) - \\d\\d:\\d\\d:\\d\\d$"));
+        QVERIFY2(std::any_of(S.Pane1Seen.cbegin(), S.Pane1Seen.cend(),
+                             [&](const QString &T) { return Line.match(T).hasMatch(); }),
+                 qPrintable(S.Pane1Seen.join(QLatin1Char('|'))));
+        for (const QString &Seen : std::as_const(S.Pane1Seen))
+            QVERIFY(!Seen.contains(QChar(0x202E)));
+        // Stored under the same name.
+        QCOMPARE(S.Files(), QStringList{QStringLiteral("invoice_fdp.exe")});
+    }
+
+    // A new sign-in during a run takes the files of the sign-in before away: the run stops at
+    // once, as "清空" stops it, with the same closing message, asks for nothing more, and the grid
+    // shows the empty list; the new sign-in's groups are listed afterwards.
+    void aNewSignInStopsARun()
+    {
+        TScene S;
+        auto *Login = new TFrmLogin(S.Form, &S.Form);
+        S.Form.FrmLogin = Login;
+        S.Select({S.AddFile(QStringLiteral("G(1)"), QStringLiteral("a.txt")), S.AddFile(QStringLiteral("G(1)"), QStringLiteral("b.txt")),
+                  S.AddFile(QStringLiteral("G(1)"), QStringLiteral("c.txt"))});
+        S.FileAnswer = [](const RecordedRequest &Request) {
+            if (Request.Target.startsWith("/cgi-bin/get_group_list"))
+                return TScene::Json(QStringLiteral("{\"ec\":0,\"data\":{\"group\":[{\"groupid\":\"2002\",\"groupname\":\"New\"}]}}"));
+            if (Request.Target == "/ftn/b.txt")
+                return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + QByteArray(50, 'h')).HoldOpen();
+            return ServerReply::Answer(200, "OK", {}, "content of " + Request.Target);
+        };
+        S.Form.show();
+        QElapsedTimer Clock;
+        qsizetype RequestsAtSignIn = -1;
+        int RowsShownAtMessage = -1;
+        qint64 MessageAt = -1;
+        S.Boxes.OnBox = [&](const TMessageBoxRequest &Box) {
+            if (Box.Kind == TMessageBoxKind::Hint && MessageAt < 0) {
+                MessageAt = Clock.elapsed();
+                RowsShownAtMessage = S.Form.DBGrid1->model()->rowCount();
+            }
+        };
+        bool SignedIn = false;
+        S.Poll = [&] {
+            if (SignedIn || !S.Form.RzStatusPane1->text().contains(QStringLiteral("50.0 %")))
+                return;
+            SignedIn = true;
+            // The user signs in as another account: "登录好了" closes the window with OK.
+            QTimer::singleShot(0, Login, [&] {
+                S.Form.COOKIE = QStringList{QStringLiteral("uin=o0020002"), QStringLiteral(" g_tk=5")};
+                RequestsAtSignIn = S.Server.RequestCount();
+                Clock.start();
+                Login->accept();
+            });
+            S.Form.BtnLogin->click();
+        };
+
+        S.Form.pmiD1->trigger();
+
+        QVERIFY(SignedIn);
+        QVERIFY2(MessageAt >= 0 && MessageAt < 1000, qPrintable(QString::number(MessageAt)));
+        QCOMPARE(S.Boxes.Texts(TMessageBoxKind::Hint),
+                 QStringList{Stopped + QStringLiteral("\n已下载 1 个文件，以下 2 个文件没有下载：\nb.txt：下载被取消\nc.txt：未开始下载")});
+        QCOMPARE(RowsShownAtMessage, 0);
+        QCOMPARE(S.Form.MemTable1.RecordCount(), 0);
+        QCOMPARE(S.Files(), QStringList{QStringLiteral("a.txt")});
+        VerifyRestored(S);
+        // The new account's groups come; no address or file was asked for after the sign-in.
+        QTRY_COMPARE(S.Form.MemTable2.RecordCount(), 1);
+        QCOMPARE(S.Form.APP_QQ, QStringLiteral("20002"));
+        for (const RecordedRequest &R : S.Server.Requests().mid(RequestsAtSignIn))
+            QVERIFY2(R.Target.startsWith("/cgi-bin/get_group_list") || R.Target == "/", R.Target.constData());
+        QCOMPARE(S.Requests(true).size(), 2);
+    }
 };
 
 int main(int argc, char *argv[])
 {
+    TEmbeddedWB::PrepareEngine();
     TApplication Application(argc, argv);
     // A fault that leaves a held fetch running ends in seconds, not after the program's minute.
     TIEDownload::SetStallSeconds(5);

@@ -174,6 +174,53 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("  first.txt"));
     }
 
+    // Names are handed over as the file grid shows them: a name that hides or reorders its
+    // text, or holds a tab or a line break, pastes elsewhere as the grid shows it, one line a
+    // row, and a copied name pasted into the keyword box finds its row.
+    void copyHandsOverNamesAsTheGridShowsThem()
+    {
+        const struct {
+            QString Name;
+            QString Shown;
+        } Rows[] = {
+            {QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("invoice_fdp.exe")},
+            {QStringLiteral("tab\tand\nnewline.txt"), QStringLiteral("tab_and_newline.txt")},
+            {QStringLiteral("报告\u200B.pdf"), QStringLiteral("报告_.pdf")},
+            {QStringLiteral("  spaced out.txt "), QStringLiteral("  spaced out.txt ")},
+            {QStringLiteral("plain.txt"), QStringLiteral("plain.txt")},
+        };
+        TSignedInForm F;
+        QStringList Shown;
+        for (const auto &Row : Rows) {
+            F.AddFile(QStringLiteral("ab(1)"), Row.Name);
+            Shown.append(Row.Shown);
+        }
+        F.Show();
+        SelectFiles(F, {0, 1, 2, 3, 4});
+        for (int I = 0; I < 5; ++I)
+            QCOMPARE(F.Form.DBGrid1->CellText(I, F.Form.DBGrid1->Columns()[1]), Shown[I]);
+        F.Form.pmiC2->trigger();
+        const QString Copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(Copied, Shown.join(QStringLiteral("\r\n")));
+        QCOMPARE(Copied.split(QStringLiteral("\r\n")).size(), 5);
+
+        // Pasted, the name finds its row; Enter keeps that row alone.
+        TNavFindEdit *Box = F.Form.DBGrid1->SearchPanelControl()->FindEditor();
+        const TField *FileName = F.Form.MemTable1.FieldByName(QStringLiteral("FileName"));
+        for (int I = 0; I < 5; ++I) {
+            QGuiApplication::clipboard()->setText(Rows[I].Shown);
+            QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(5, Box->height() / 2));
+            QTest::keyClick(Box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(Box, Qt::Key_Backspace);
+            F.Form.MemTable1.SetRecNo((I + 2) % 5 + 1);
+            QTest::keyClick(Box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(Box->text(), Rows[I].Shown);
+            QTRY_COMPARE(FileName->AsString(), Rows[I].Name);
+            QTest::keyClick(Box, Qt::Key_Return);
+            QCOMPARE(F.FileNames(), QStringList{Rows[I].Name});
+        }
+    }
+
     // No selected row but a named current row: that row's name is copied and the copy is
     // confirmed. An empty table: nothing happens. A current row without a name: the clipboard is
     // not touched, and the user is told why.
@@ -299,6 +346,9 @@ private Q_SLOTS:
                                            << QStringLiteral("(123456789)");
         QTest::newRow("parentheses in the name") << QStringLiteral("户外(周末)活动交流群第二分群(987654)")
                                                  << QStringLiteral("(987654)");
+        // Narrow enough unmarked, but each zero-width character shows as a mark of its own width.
+        QTest::newRow("zero-width characters in the name")
+            << QStringLiteral("群") + QString(30, QChar(0x200B)) + QStringLiteral("(12345678)") << QStringLiteral("(12345678)");
     }
 
     void theGroupColumnKeepsTheNumberInSight()
@@ -311,7 +361,7 @@ private Q_SLOTS:
         TColumn *Group = F.Form.DBGrid1->Columns()[0];
         const QFontMetrics Metrics(F.Form.DBGrid1->font());
         const int Width = Group->ShownWidth() - 6;
-        const QString Shown = TFrmMain::ShownQun(Qun, Metrics, Width);
+        const QString Shown = TFrmMain::ShownQun(TDataGrid::VisibleText(Qun), Metrics, Width);
         if (Number.isEmpty()) {
             QCOMPARE(Shown, Qun);
         } else {
@@ -329,10 +379,10 @@ private Q_SLOTS:
         F.Form.DBGrid1->grab();
         QCOMPARE(Drawn, QStringList{Shown});
         Drawn.clear();
-        QCOMPARE(F.Form.DBGrid1->CellText(0, Group), Qun);
+        QCOMPARE(F.Form.DBGrid1->CellText(0, Group), TDataGrid::VisibleText(Qun));
         F.Form.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
         F.Form.DBGrid1->CopyToClipboard();
-        QVERIFY(QGuiApplication::clipboard()->text().startsWith(Qun + QLatin1Char('\t')));
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(TDataGrid::VisibleText(Qun) + QLatin1Char('\t')));
         QVERIFY(!Drawn.isEmpty());
         for (const QString &Text : std::as_const(Drawn))
             QCOMPARE(Text, Qun);

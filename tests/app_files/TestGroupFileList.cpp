@@ -452,7 +452,8 @@ private Q_SLOTS:
         QCOMPARE(Outcome.Message, QString());
     }
 
-    void aFailedExchangeFailsWithTheWorkersText()
+    // A closed port: the cause in the user's words, the library's text after it.
+    void aFailedExchangeFailsWithItsCause()
     {
         TMessageBoxRecorder Messages;
         TFrmMain Form(QStringLiteral("127.0.0.1:%1").arg(LocalHttpServer::ClosedPort()));
@@ -460,7 +461,7 @@ private Q_SLOTS:
         TEnabledChanges Changes(Form.DBGrid1);
         const TFrmMain::TListingOutcome Outcome = Form.LoadGroupFiles(Qun, QStringLiteral("123"));
         QVERIFY(Outcome.Failed);
-        QVERIFY2(Outcome.Message.startsWith(QStringLiteral("未能获取群“ab(c)(123)”的文件列表：网络请求失败（")),
+        QVERIFY2(Outcome.Message.startsWith(QStringLiteral("未能获取群“ab(c)(123)”的文件列表：无法连接到服务器，请检查网络连接（")),
                  qPrintable(Outcome.Message));
         QVERIFY2(!Outcome.Message.contains(QStringLiteral("登录账号")), qPrintable(Outcome.Message));
         QCOMPARE(Form.MemTable1.RecordCount(), 0);

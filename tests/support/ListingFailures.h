@@ -48,9 +48,9 @@ inline QList<TListingFailure> ListingFailures()
         {"empty body", ServerReply::Answer(200, "OK", Json, QByteArray()),
          QStringLiteral("服务器的回答是空的"), true},
         {"closed connection", ServerReply::Raw(QByteArray()),
-         QStringLiteral("网络请求失败（Empty reply from server）"), false},
+         QStringLiteral("与服务器的连接被中断（Empty reply from server）"), false},
         {"silent", ServerReply::Silent(),
-         QStringLiteral("网络请求失败（The request timed out: nothing was sent or received for %1 ms）")
+         QStringLiteral("服务器没有及时回应，请求超时（The request timed out: nothing was sent or received for %1 ms）")
                  .arg(ShortRequestTimeOutMs),
          false},
     };
