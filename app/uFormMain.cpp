@@ -387,9 +387,6 @@ void TFrmMain::ConnectDownloadFlow()
     // File names come from other group members: shown as the characters they are, never as markup.
     RzStatusPane1->setTextFormat(Qt::PlainText);
     RzStatusPane2->setTextFormat(Qt::PlainText);
-    // The progress line starts at the left as the file grid's cells do, also for a name that
-    // begins with Hebrew or Arabic letters (the label would otherwise move it to the right edge).
-    RzStatusPane1->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     connect(pmiD1, &QAction::triggered, this, Guarded([this](bool) { pmiD1Click(); }));
     connect(pmiC1, &QAction::triggered, this, Guarded([this](bool) { pmiC1Click(); }));
     connect(pm2, &QMenu::aboutToShow, this, Guarded([this] { pm2Popup(); }));

@@ -1218,6 +1218,44 @@ private Q_SLOTS:
         QCOMPARE(S.Files(), QStringList{QStringLiteral("invoice_fdp.exe")});
     }
 
+    // A name that begins with Hebrew letters keeps the figures after it: the pane lays its line
+    // out left to right, so the name's own pixels come first, as when it stands alone.
+    void aProgressLineReadsLeftToRight()
+    {
+        TScene S;
+        S.Form.resize(800, 300);
+        S.Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&S.Form));
+        QLabel *Pane = S.Form.RzStatusPane1;
+        const QString Name = QStringLiteral("שלום עולם");
+        const auto Drawn = [Pane](const QString &Text) {
+            Pane->setText(Text);
+            return Pane->grab().toImage();
+        };
+        const QImage Alone = Drawn(Name);
+        S.Form.DOWDLOADING_FILENAME = Name + QStringLiteral(".txt");
+        S.Form.IEDownload1Progress(nullptr, 0, 0, 0, 0, QString(), QString(), QString(), QStringLiteral("14.5 kb/sec"),
+                                   QStringLiteral("00:00:12"), QString(), QStringLiteral("15.0 %"));
+        const QImage Line = Pane->grab().toImage();
+        QCOMPARE(Pane->text(), QStringLiteral("שלום עולם.txt: 15.0 % (14.5 kb/sec) - 00:00:12"));
+        // Where the ink begins: at the pane's left edge for both.
+        const auto FirstInk = [](const QImage &Image) {
+            for (int X = 0; X < Image.width(); ++X)
+                for (int Y = 0; Y < Image.height(); ++Y)
+                    if (Image.pixel(X, Y) != Image.pixel(0, 0))
+                        return X;
+            return -1;
+        };
+        const int Start = FirstInk(Alone);
+        QVERIFY2(Start >= 0 && Start < 10, qPrintable(QString::number(Start)));
+        QCOMPARE(FirstInk(Line), Start);
+        const int NameWidth = Pane->fontMetrics().horizontalAdvance(Name);
+        QVERIFY(NameWidth > 10 && Start + NameWidth < Line.width());
+        // The last columns of the name may share their pixels with the "." that follows it.
+        const QRect NamePart(0, 0, Start + NameWidth - 3, Line.height());
+        QCOMPARE(Line.copy(NamePart), Alone.copy(NamePart));
+    }
+
     // A new sign-in during a run takes the files of the sign-in before away: the run stops at
     // once, as "清空" stops it, with the same closing message, asks for nothing more, and the grid
     // shows the empty list; the new sign-in's groups are listed afterwards.
