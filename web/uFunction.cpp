@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/MessageWait.h"
 #include "platform/core/TAnonymousThread.h"
+#include "platform/net/EHttpError.h"
 #include "platform/net/THttpHeaders.h"
 #include "platform/json/TJSONReader.h"
 #include "platform/core/TickCount.h"
@@ -69,6 +70,7 @@ QString TrimControlAndBlanks(const QString &Text)
 void SetAbandoned(THTTPResult &Result)
 {
     Result.ErrStr = QStringLiteral("The request was abandoned");
+    Result.Failure = TNetFailure::Other;
     Result.StatusCode = -999;
     Result.HTML.clear();
 }
@@ -104,6 +106,7 @@ void HTTPActionProc(THTTPActionRec &Rec)
     } catch (...) {
         Rec.sHTML.clear();
         Rec.sErr = CurrentExceptionText();
+        Rec.eFailure = TNetFailure::Other;
         throw;
     }
 
@@ -138,6 +141,7 @@ void HTTPActionProc(THTTPActionRec &Rec)
             break;
         } catch (const Exception &E) {
             Rec.sErr = E.Message();
+            Rec.eFailure = EHttpError::FailureOf(E);
         }
     } while (Rec.iTried < MaxAttempts && !Rec.bAbandoned.load(std::memory_order_relaxed));
 
@@ -146,8 +150,10 @@ void HTTPActionProc(THTTPActionRec &Rec)
     Rec.sCookie = Client->Cookie;
     Rec.iStatusCode = Result.StatusCode;
     // A raised attempt's message wins over the error text of a later answered one.
-    if (Rec.sErr.isEmpty())
+    if (Rec.sErr.isEmpty()) {
         Rec.sErr = Result.ErrStr;
+        Rec.eFailure = Result.Failure;
+    }
 }
 
 void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, const QString &PostData,
@@ -182,6 +188,7 @@ void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, con
 
     Cookie = Rec->sCookie;
     Result.ErrStr = Rec->sErr;
+    Result.Failure = Rec->eFailure;
     Result.StatusCode = Rec->iStatusCode;
     Result.HTML = Rec->sHTML;
 }

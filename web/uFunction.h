@@ -25,6 +25,7 @@ public:
     std::atomic<bool> bAbandoned{false};
     qint32 iStatusCode = -999;
     QString sErr;
+    TNetFailure eFailure = TNetFailure::None; // the cause of the failure sErr tells; None: no failure
     qint32 iTried = 0;                  // attempts made so far
     QString sPostData;                  // empty: GET
     QString sHTML = QStringLiteral("NULL!");
@@ -58,7 +59,9 @@ private:
 
 // Sends one request from the user-interface thread: a GET for empty PostData, else a POST.
 // Cookie goes in and comes back as the exchange left it (unchanged after a failure). Of
-// Result only HTML, ErrStr and StatusCode are written. A failed exchange does not raise;
+// Result only HTML, ErrStr, Failure and StatusCode are written: Failure is the cause of the
+// failure that ErrStr tells (Other for an abandoned request, one that cannot be built and a
+// client that cannot be created), None when ErrStr is empty. A failed exchange does not raise;
 // only a worker thread that cannot be started does (EThreadError). Tripping Abandon ends the
 // wait as AbandonWaitingRequests does, for this request alone.
 void HTTPGet(const QString &URL, const QString &Referer, const QString &PostData, QString &Cookie,
@@ -73,7 +76,7 @@ void HTTPAction(const QString &URL, const QString &Referer, QString &Cookie, con
 
 // Ends the wait of every HTTPAction (HTTPGet) that waits on the calling thread now, the ones
 // nested in each other included: each returns at once with the cookie string as passed in, an
-// empty HTML and the ErrStr "The request was abandoned", and its worker aborts the exchange
+// empty HTML and the ErrStr "The request was abandoned" (Failure Other), and its worker aborts the exchange
 // (within about a second) and lets it go. For the program's end: a request must not hold the
 // program until it times out. Requests sent afterwards run as usual.
 void AbandonWaitingRequests();

@@ -4,6 +4,7 @@
 #include "platform/text/CharsetTable.h"
 #include "platform/core/Exception.h"
 #include "platform/core/TextUtils.h"
+#include "platform/net/EHttpError.h"
 #include "platform/net/SafeHeaderValue.h"
 #include "platform/net/THttpClient.h"
 
@@ -162,6 +163,7 @@ void TNuvioHTTP::Exchange(const QString &Method, const QString *ContentType, con
         GetHTTPResult(response.get(), Result);
     } catch (const Exception &E) {
         Result.ErrStr = E.Message();
+        Result.Failure = EHttpError::FailureOf(E);
         Result.HTML.clear();
     }
 }
@@ -243,6 +245,7 @@ void TNuvioHTTP::GetHTTPResult(const THttpResponse *FResponse, THTTPResult &Resu
     Result.HTMLBytes = FResponse->ContentAsBytes();
     Result.HTML = GetHTMLAsText(Result.HTMLBytes, FResponse->ContentType());
     Result.ErrStr.clear();
+    Result.Failure = TNetFailure::None;
     Result.Location = FResponse->Headers().Get(QStringLiteral("location"));
     Result.StatusCode = FResponse->StatusCode();
     Result.Headers = FResponse->Headers().RawWideHeaders();

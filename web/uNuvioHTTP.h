@@ -33,8 +33,8 @@ QString GetTextBetween(const QString &Text, const QString &StartMarker, const QS
 
 // One HTTP exchange: a GET, or a POST with a body, to URL, sending Referer, Cookie and User-Agent
 // from the fields together with the extra header lines in Headers. A failure of the exchange
-// itself does not raise: it comes back as text in the result's ErrStr, and so does a header whose
-// name or value holds CR, LF or NUL (nothing is sent then). Building the request is not guarded:
+// itself does not raise: it comes back as text in the result's ErrStr with its cause in Failure,
+// and so does a header whose name or value holds CR, LF or NUL (nothing is sent then; Other). Building the request is not guarded:
 // an address the HTTP layer cannot take raises out of Get and Post.
 //
 // An instance is used by one thread, for one request (or for further attempts when a call raised).

@@ -15,6 +15,7 @@ enum class TNetFailure {
 };
 
 // The failure that a libcurl result code stands for: Other for a code of no known network cause,
-// None for CURLE_OK. A time-out (CURLE_OPERATION_TIMEDOUT) is Stalled when the connection stood
-// and the low-speed limit ended the transfer, TimedOut otherwise.
+// None for CURLE_OK. Connected: the transfer's connection stood (libcurl was ready to send the
+// request on it) when the transfer ended. A time-out (CURLE_OPERATION_TIMEDOUT) is Stalled then,
+// since only the low-speed limit ends a transfer with it once connected, and TimedOut otherwise.
 TNetFailure NetFailureOfCurlCode(int Code, bool Connected);

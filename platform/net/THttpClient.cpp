@@ -246,7 +246,8 @@ std::unique_ptr<THttpResponse> THttpClient::Send(const THttpRequest &Request)
         throw EHttpError(QStringLiteral("The request was abandoned"));
     if (rc == CURLE_ABORTED_BY_CALLBACK && transfer.TimedOut)
         throw EHttpError(QStringLiteral("The request timed out: nothing was sent or received for %1 ms")
-                             .arg(Request.Timeout()));
+                             .arg(Request.Timeout()),
+                         TNetFailure::TimedOut);
     if (HeadTooLarge(rc, transfer))
         throw EHttpError(QStringLiteral("The answer's header is too large: a header line is longer than %1 KB")
                              .arg(CURL_MAX_HTTP_HEADER / 1024));
@@ -256,7 +257,7 @@ std::unique_ptr<THttpResponse> THttpClient::Send(const THttpRequest &Request)
     if (rc == CURLE_PARTIAL_FILE && status != 0)
         bodyError = QStringLiteral("The answer's body is incomplete: %1").arg(CurlErrorText(rc, errorText));
     else if (rc != CURLE_OK)
-        throw EHttpError(CurlErrorText(rc, errorText));
+        throw EHttpError(CurlErrorText(rc, errorText), NetFailureOfCurlCode(rc, transfer.Connected));
 
     THttpHeaders answerHeaders;
     for (const auto &h : transfer.Headers)

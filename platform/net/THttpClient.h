@@ -32,8 +32,10 @@ public:
 
     // Performs the exchange and returns the answer, or raises EHttpError for any failure: name
     // resolution, connection, time-out, certificate, sending or receiving, an answer that is not
-    // HTTP, a body longer than MaxAnswerBody. A body that ends short of its declared length still
-    // gives an answer, whose ContentAsBytes raises.
+    // HTTP, a body longer than MaxAnswerBody. The error's Failure names the network cause: the
+    // connect time-out and a stretch of the request's time-out without a byte moving are TimedOut;
+    // an abandoned request and one that cannot be built are Other. A body that ends short of its
+    // declared length still gives an answer, whose ContentAsBytes raises (Incomplete).
     std::unique_ptr<THttpResponse> Send(const THttpRequest &Request);
 
 private:

@@ -15,6 +15,6 @@ THttpResponse::THttpResponse(int StatusCode, THttpHeaders Headers, QByteArray Bo
 QByteArray THttpResponse::ContentAsBytes() const
 {
     if (!FBodyError.isEmpty())
-        throw EHttpError(FBodyError);
+        throw EHttpError(FBodyError, TNetFailure::Incomplete);
     return FBody;
 }

@@ -17,8 +17,9 @@ public:
     const THttpHeaders &Headers() const { return FHeaders; }
     // The Content-Type header's value; empty when absent.
     QString ContentType() const { return FHeaders.Get(QStringLiteral("Content-Type")); }
-    // The whole body, transfer coding (chunked) removed. Raises EHttpError when the body came
-    // short of what the answer declared (its Content-Length, or an unfinished chunked body).
+    // The whole body, transfer coding (chunked) removed. Raises EHttpError (Incomplete) when the
+    // body came short of what the answer declared (its Content-Length, or an unfinished chunked
+    // body).
     QByteArray ContentAsBytes() const;
 
 private:

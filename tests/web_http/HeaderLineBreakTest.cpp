@@ -7,6 +7,7 @@
 
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/web_http/NetFailurePrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ TEST(HeaderLineBreaks, AValueWithALineBreakOrNulFailsTheSendAndNothingIsSent)
             EXPECT_NO_THROW(http.Get(result));
         EXPECT_TRUE(result.ErrStr.contains(QLatin1String(c.Header))) << result.ErrStr.toStdString();
         EXPECT_TRUE(result.ErrStr.contains(QLatin1String("not sent"))) << result.ErrStr.toStdString();
+        EXPECT_EQ(result.Failure, TNetFailure::Other);
         EXPECT_EQ(result.HTML, QString());
         EXPECT_EQ(result.StatusCode, 0);
         EXPECT_EQ(http.Cookie, cookieBefore);

@@ -5,12 +5,19 @@
 
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/web_http/NetFailurePrinter.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -28,14 +35,25 @@ std::unique_ptr<THttpResponse> Fetch(THttpClient &Client, const QString &Url, in
     return Client.Send(*request);
 }
 
-QString MessageOf(const std::function<void()> &Action)
+struct CaughtError
+{
+    QString Message = QStringLiteral("<no EHttpError>");
+    TNetFailure Failure = TNetFailure::None;
+};
+
+CaughtError ErrorOf(const std::function<void()> &Action)
 {
     try {
         Action();
     } catch (const EHttpError &e) {
-        return e.Message();
+        return {e.Message(), e.Failure()};
     }
-    return QStringLiteral("<no EHttpError>");
+    return {};
+}
+
+QString MessageOf(const std::function<void()> &Action)
+{
+    return ErrorOf(Action).Message;
 }
 
 // The answer to a GET that the server answers with exactly these bytes.
@@ -59,6 +77,47 @@ RecordedRequest PostAndRecord(const LocalHttpServer &Server, const QByteArray &B
     EXPECT_EQ(client.Send(*request)->StatusCode(), 200);
     return Server.Requests().value(0);
 }
+
+// A listener on 127.0.0.1 that never accepts, its queue filled by connections of its own: the
+// system drops further connection requests, so a client's connect waits until it times out.
+class TFullListener
+{
+public:
+    TFullListener()
+    {
+        // Keeps a proxy that the environment names away, as for the test server.
+        (void)LocalHttpServer::ClosedPort();
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t Length = sizeof Address;
+        FListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (FListener < 0 || bind(FListener, reinterpret_cast<sockaddr *>(&Address), Length) != 0
+            || listen(FListener, 0) != 0 || getsockname(FListener, reinterpret_cast<sockaddr *>(&Address), &Length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        FPort = ntohs(Address.sin_port);
+        for (int &Filler : FFillers) {
+            Filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(Filler, reinterpret_cast<sockaddr *>(&Address), Length);
+        }
+        std::this_thread::sleep_for(200ms); // the fillers' handshakes complete and fill the queue
+    }
+    ~TFullListener()
+    {
+        for (const int Filler : FFillers)
+            close(Filler);
+        close(FListener);
+    }
+    TFullListener(const TFullListener &) = delete;
+    TFullListener &operator=(const TFullListener &) = delete;
+
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(FPort); }
+
+private:
+    int FListener = -1;
+    int FFillers[4] = {-1, -1, -1, -1};
+    quint16 FPort = 0;
+};
 
 } // namespace
 
@@ -128,7 +187,9 @@ TEST(HttpClient, ABodyShortOfItsLengthRaisesWhenRead)
     const auto answer = Fetch(client, server.Url());
     EXPECT_EQ(answer->StatusCode(), 200);
     EXPECT_EQ(answer->Headers().Get(QStringLiteral("X-A")), QStringLiteral("1"));
-    EXPECT_THROW(answer->ContentAsBytes(), EHttpError);
+    const CaughtError error = ErrorOf([&] { answer->ContentAsBytes(); });
+    EXPECT_TRUE(error.Message.startsWith(QStringLiteral("The answer's body is incomplete: "))) << error.Message.toStdString();
+    EXPECT_EQ(error.Failure, TNetFailure::Incomplete);
 }
 
 TEST(HttpClient, SendsWhatTheRequestHoldsAndItsOwnAgentWhenNoneIsSet)
@@ -181,9 +242,10 @@ TEST(HttpClient, AddressesItCannotTakeRaiseWithTheAddress)
     for (const char *address : bad) {
         SCOPED_TRACE(address);
         const auto request = client.CreateRequest();
-        const QString message = MessageOf([&] { request->SetUri(QString::fromUtf8(address)); });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Invalid address \"%1\"").arg(QString::fromUtf8(address))))
-            << message.toStdString();
+        const CaughtError error = ErrorOf([&] { request->SetUri(QString::fromUtf8(address)); });
+        EXPECT_TRUE(error.Message.startsWith(QStringLiteral("Invalid address \"%1\"").arg(QString::fromUtf8(address))))
+            << error.Message.toStdString();
+        EXPECT_EQ(error.Failure, TNetFailure::Other);
     }
     EXPECT_THROW(client.CreateRequest()->SetMethod(QStringLiteral("GE T")), EHttpError);
     // A request that never got an address cannot be sent.
@@ -205,7 +267,7 @@ TEST(HttpClient, AHeaderValueCannotWriteLinesOfItsOwn)
     const auto request = client.CreateRequest();
     request->SetUri(server.Url());
     request->Headers().SetValue(QStringLiteral("Content-Type"), QStringLiteral("text/plain\r\nX-Injected: 1"));
-    EXPECT_THROW(client.Send(*request), EHttpError);
+    EXPECT_EQ(ErrorOf([&] { client.Send(*request); }).Failure, TNetFailure::Other);
     EXPECT_EQ(server.RequestCount(), 0);
 }
 
@@ -219,12 +281,21 @@ TEST(HttpClient, FailedExchangesRaise)
         return ServerReply::Answer(200, "OK", {}, {});
     });
     THttpClient client;
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(LocalHttpServer::ClosedPort());
-    for (const QString &url : {refused, server.Url(QStringLiteral("/garbage")), server.Url(QStringLiteral("/empty"))}) {
-        SCOPED_TRACE(url.toStdString());
-        const QString message = MessageOf([&] { Fetch(client, url); });
-        EXPECT_FALSE(message.isEmpty());
-        EXPECT_NE(message, QStringLiteral("<no EHttpError>"));
+    const struct {
+        QString Url;
+        TNetFailure Cause;
+    } cases[] = {
+        {QStringLiteral("http://127.0.0.1:%1/").arg(LocalHttpServer::ClosedPort()), TNetFailure::NoConnection},
+        {server.Url(QStringLiteral("/garbage")), TNetFailure::Other},
+        // Closed without a byte of an answer.
+        {server.Url(QStringLiteral("/empty")), TNetFailure::ConnectionCut},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Url.toStdString());
+        const CaughtError error = ErrorOf([&] { Fetch(client, c.Url); });
+        EXPECT_FALSE(error.Message.isEmpty());
+        EXPECT_NE(error.Message, QStringLiteral("<no EHttpError>"));
+        EXPECT_EQ(error.Failure, c.Cause) << error.Message.toStdString();
     }
 }
 
@@ -262,12 +333,27 @@ TEST(HttpClient, AStalledAnswerTimesOutAfterTheTimeOut)
         SCOPED_TRACE(path.toStdString());
         QElapsedTimer timer;
         timer.start();
-        const QString message = MessageOf([&] { Fetch(client, server.Url(path), 400); });
-        EXPECT_TRUE(message.contains(u"timed out")) << message.toStdString();
+        const CaughtError error = ErrorOf([&] { Fetch(client, server.Url(path), 400); });
+        EXPECT_EQ(error.Message, QStringLiteral("The request timed out: nothing was sent or received for 400 ms"));
+        EXPECT_EQ(error.Failure, TNetFailure::TimedOut);
         // libcurl looks at a stalled transfer about once a second.
         EXPECT_GE(timer.elapsed(), 400);
         EXPECT_LT(timer.elapsed(), 5000);
     }
+}
+
+TEST(HttpClient, AConnectionThatIsNeverMadeTimesOut)
+{
+    const TFullListener listener;
+    THttpClient client;
+    QElapsedTimer timer;
+    timer.start();
+    const CaughtError error = ErrorOf([&] { Fetch(client, listener.Url(), 500); });
+    // The connect time-out ended it (libcurl's text), not the watch over a standing connection.
+    EXPECT_FALSE(error.Message.startsWith(QStringLiteral("The request timed out"))) << error.Message.toStdString();
+    EXPECT_EQ(error.Failure, TNetFailure::TimedOut) << error.Message.toStdString();
+    EXPECT_GE(timer.elapsed(), 400);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(HttpClient, ASlowAnswerThatKeepsMovingOutlastsTheTimeOut)

@@ -7,6 +7,7 @@
 
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/web_http/NetFailurePrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A record holding something in every field, to see which fields an exchange writes.
+// A record holding something in every field, to see which fields an exchange writes. No exchange
+// here fails for a host name, so HostNotFound stands for the caller's own failure kind.
 THTTPResult CallerRecord()
 {
     return {QStringLiteral("old html"), QStringLiteral("old cookie"), QStringLiteral("old error"),
-            QStringLiteral("old headers"), QStringLiteral("old location"), -7, "old bytes"};
+            TNetFailure::HostNotFound, QStringLiteral("old headers"), QStringLiteral("old location"), -7,
+            "old bytes"};
 }
 
 // The fields after HTMLBytes and HTML that a failed exchange leaves as the caller had them.
@@ -42,12 +45,14 @@ THTTPResult GetWithCookie(TNuvioHTTP &Http, const QString &Url)
     return result;
 }
 
-// A caught failure: the error text and an empty HTML, the later fields as the caller had them,
-// and the instance's cookie string unchanged (the answer's cookies are not merged).
-void ExpectCaughtFailure(const THTTPResult &Result, const TNuvioHTTP &Http)
+// A caught failure: the error text with its cause and an empty HTML, the later fields as the
+// caller had them, and the instance's cookie string unchanged (the answer's cookies are not
+// merged).
+void ExpectCaughtFailure(const THTTPResult &Result, const TNuvioHTTP &Http, TNetFailure Cause)
 {
     EXPECT_FALSE(Result.ErrStr.isEmpty());
     EXPECT_NE(Result.ErrStr, QStringLiteral("old error"));
+    EXPECT_EQ(Result.Failure, Cause) << Result.ErrStr.toStdString();
     EXPECT_EQ(Result.HTML, QString());
     ExpectCallerFieldsKept(Result);
     EXPECT_EQ(Http.Cookie, QStringLiteral("a=1"));
@@ -75,6 +80,7 @@ TEST(NuvioHttpExchange, AnAnswerFillsTheRecordAndMergesItsCookies)
     http.Get(result);
 
     EXPECT_EQ(result.ErrStr, QString());
+    EXPECT_EQ(result.Failure, TNetFailure::None);
     EXPECT_EQ(result.StatusCode, 200);
     EXPECT_EQ(result.HTML, QStringLiteral("<p>你好</p>"));
     EXPECT_EQ(result.HTMLBytes, QByteArray("<p>\xE4\xBD\xA0\xE5\xA5\xBD</p>"));
@@ -123,6 +129,7 @@ TEST(NuvioHttpExchange, AnErrorStatusIsAnAnsweredExchange)
     THTTPResult result = CallerRecord();
     http.Get(result);
     EXPECT_EQ(result.ErrStr, QString());
+    EXPECT_EQ(result.Failure, TNetFailure::None);
     EXPECT_EQ(result.StatusCode, 404);
     EXPECT_EQ(result.HTML, QStringLiteral("no such page"));
     EXPECT_EQ(result.Cookie, QStringLiteral("a=1; seen=1"));
@@ -155,7 +162,8 @@ TEST(NuvioHttpExchange, AnUndecodableBodyKeepsItsBytesAndMergesNoCookies)
     });
     TNuvioHTTP http;
     const THTTPResult result = GetWithCookie(http, server.Url());
-    ExpectCaughtFailure(result, http);
+    // The exchange itself went well: no network cause.
+    ExpectCaughtFailure(result, http, TNetFailure::Other);
     // Reading the body came before decoding it.
     EXPECT_EQ(result.HTMLBytes, QByteArray("ok \xFF bad"));
 }
@@ -167,7 +175,8 @@ TEST(NuvioHttpExchange, ABodyCutShortIsAnError)
     });
     TNuvioHTTP http;
     const THTTPResult result = GetWithCookie(http, server.Url());
-    ExpectCaughtFailure(result, http);
+    ExpectCaughtFailure(result, http, TNetFailure::Incomplete);
+    EXPECT_TRUE(result.ErrStr.startsWith(QStringLiteral("The answer's body is incomplete: "))) << result.ErrStr.toStdString();
     EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
 }
 
@@ -196,7 +205,7 @@ TEST(NuvioHttpExchange, AServerThatNeverAnswersTimesOut)
     const THTTPResult result = GetWithCookie(http, server.Url());
     EXPECT_GE(timer.elapsed(), 19000);
     EXPECT_LT(timer.elapsed(), 60000);
-    ExpectCaughtFailure(result, http);
+    ExpectCaughtFailure(result, http, TNetFailure::TimedOut);
     EXPECT_TRUE(result.ErrStr.contains(QStringLiteral("timed out"))) << result.ErrStr.toStdString();
     EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
 }
@@ -218,7 +227,7 @@ TEST(NuvioHttpExchange, AHeaderLineAboveTheLimitIsATooLargeHeader)
             EXPECT_EQ(result.HTML, QStringLiteral("ok"));
             continue;
         }
-        ExpectCaughtFailure(result, http);
+        ExpectCaughtFailure(result, http, TNetFailure::Other);
         EXPECT_EQ(result.ErrStr, QStringLiteral("The answer's header is too large: a header line is longer than 100 KB"));
     }
 }
@@ -233,8 +242,8 @@ TEST(NuvioHttpExchange, ALoweredTimeOutEndsASilentExchangeSooner)
     const THTTPResult result = GetWithCookie(http, server.Url());
     EXPECT_GE(timer.elapsed(), 900);
     EXPECT_LT(timer.elapsed(), 10000);
-    ExpectCaughtFailure(result, http);
-    EXPECT_TRUE(result.ErrStr.contains(QStringLiteral("1000 ms"))) << result.ErrStr.toStdString();
+    ExpectCaughtFailure(result, http, TNetFailure::TimedOut);
+    EXPECT_EQ(result.ErrStr, QStringLiteral("The request timed out: nothing was sent or received for 1000 ms"));
 }
 
 TEST(NuvioHttpExchange, ARefusedConnectionIsAnErrorTextNotAnException)
@@ -242,24 +251,31 @@ TEST(NuvioHttpExchange, ARefusedConnectionIsAnErrorTextNotAnException)
     TNuvioHTTP http;
     const THTTPResult result =
         GetWithCookie(http, QStringLiteral("http://127.0.0.1:%1/").arg(LocalHttpServer::ClosedPort()));
-    ExpectCaughtFailure(result, http);
+    ExpectCaughtFailure(result, http, TNetFailure::NoConnection);
     EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
 }
 
 TEST(NuvioHttpExchange, MalformedAnswersAreErrorTexts)
 {
-    const QByteArray answers[] = {
-        "SURPRISE\r\n\r\nthis is no HTTP",
-        "",
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nnot a chunk\r\n",
-        "HTTP/1.1 200 OK\r\nContent-Length: nonsense\r\n\r\nabc",
-        "HTTP/1.1 200 OK\r\nX-Broken header without a colon\r\n\r\nabc",
+    const struct {
+        QByteArray Answer;
+        TNetFailure Cause;
+    } cases[] = {
+        {"SURPRISE\r\n\r\nthis is no HTTP", TNetFailure::Other},
+        // The connection closed without a byte of an answer.
+        {"", TNetFailure::ConnectionCut},
+        // libcurl gives an unreadable chunk size the code of a broken connection.
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nnot a chunk\r\n", TNetFailure::ConnectionCut},
+        // The connection closed before the last chunk.
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", TNetFailure::Incomplete},
+        {"HTTP/1.1 200 OK\r\nContent-Length: nonsense\r\n\r\nabc", TNetFailure::Other},
+        {"HTTP/1.1 200 OK\r\nX-Broken header without a colon\r\n\r\nabc", TNetFailure::Other},
     };
-    for (const QByteArray &answer : answers) {
-        SCOPED_TRACE(answer.toStdString());
-        LocalHttpServer server([answer](const RecordedRequest &, int) { return ServerReply::Raw(answer); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Answer.toStdString());
+        LocalHttpServer server([&c](const RecordedRequest &, int) { return ServerReply::Raw(c.Answer); });
         TNuvioHTTP http;
-        ExpectCaughtFailure(GetWithCookie(http, server.Url()), http);
+        ExpectCaughtFailure(GetWithCookie(http, server.Url()), http, c.Cause);
     }
 }
 
@@ -318,6 +334,7 @@ TEST(NuvioHttpExchange, AnAddressTheLayerCannotTakeRaisesAndLeavesTheRecord)
         EXPECT_THROW(http.Post(QStringLiteral("a=1"), QStringLiteral("text/plain"), result), Exception);
         EXPECT_EQ(result.HTML, QStringLiteral("old html"));
         EXPECT_EQ(result.ErrStr, QStringLiteral("old error"));
+        EXPECT_EQ(result.Failure, TNetFailure::HostNotFound);
         EXPECT_EQ(result.HTMLBytes, QByteArray("old bytes"));
         ExpectCallerFieldsKept(result);
     }

@@ -49,12 +49,13 @@ TEST(NuvioHttp, GetHTTPResultWithoutAnAnswerLeavesTheRecord)
 {
     TNuvioHTTP http;
     http.Cookie = QStringLiteral("a=1");
-    THTTPResult result{QStringLiteral("h"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("hd"),
-                       QStringLiteral("l"), 7, "b"};
+    THTTPResult result{QStringLiteral("h"), QStringLiteral("c"), QStringLiteral("e"), TNetFailure::Stalled,
+                       QStringLiteral("hd"), QStringLiteral("l"), 7, "b"};
     http.GetHTTPResult(nullptr, result);
     EXPECT_EQ(result.HTML, QStringLiteral("h"));
     EXPECT_EQ(result.Cookie, QStringLiteral("c"));
     EXPECT_EQ(result.ErrStr, QStringLiteral("e"));
+    EXPECT_EQ(result.Failure, TNetFailure::Stalled);
     EXPECT_EQ(result.Headers, QStringLiteral("hd"));
     EXPECT_EQ(result.Location, QStringLiteral("l"));
     EXPECT_EQ(result.StatusCode, 7);

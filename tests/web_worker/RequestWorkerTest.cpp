@@ -1,5 +1,6 @@
 #include "platform/core/Exception.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/web_http/NetFailurePrinter.h"
 #include "tests/web_worker/QStringPrinter.h"
 #include "web/uFunction.h"
 
@@ -96,8 +97,8 @@ TEST_F(RequestWorker, ExtraHeaderLinesGoWithTheRequest)
     EXPECT_FALSE(Request.HasHeader("Cookie")) << "an empty cookie string sends no Cookie header";
 }
 
-// Of the caller's result only HTML, ErrStr and StatusCode change; the cookie string comes
-// back merged with what the answer set.
+// Of the caller's result only HTML, ErrStr, Failure and StatusCode change; the cookie string
+// comes back merged with what the answer set.
 TEST_F(RequestWorker, HandsBackTheMergedCookieAndLeavesTheRestOfTheResult)
 {
     LocalHttpServer Server([](const RecordedRequest &, int) {
@@ -112,6 +113,7 @@ TEST_F(RequestWorker, HandsBackTheMergedCookieAndLeavesTheRestOfTheResult)
     Result.Location = QStringLiteral("caller location");
     Result.HTMLBytes = QByteArray("caller bytes");
     Result.ErrStr = QStringLiteral("old error");
+    Result.Failure = TNetFailure::Other;
 
     HTTPGet(Server.Url(), QString(), QString(), Cookie, Result);
 
@@ -119,6 +121,7 @@ TEST_F(RequestWorker, HandsBackTheMergedCookieAndLeavesTheRestOfTheResult)
     EXPECT_EQ(Result.StatusCode, 302);
     EXPECT_EQ(Result.HTML, QStringLiteral("moved"));
     EXPECT_EQ(Result.ErrStr, QString());
+    EXPECT_EQ(Result.Failure, TNetFailure::None);
     EXPECT_EQ(Result.Cookie, QStringLiteral("caller cookie"));
     EXPECT_EQ(Result.Headers, QStringLiteral("caller headers"));
     EXPECT_EQ(Result.Location, QStringLiteral("caller location"));
@@ -138,8 +141,49 @@ TEST_F(RequestWorker, AnUnreachableHostIsReportedNotRaised)
 
     EXPECT_EQ(Result.HTML, QString());
     EXPECT_NE(Result.ErrStr, QString());
+    EXPECT_EQ(Result.Failure, TNetFailure::NoConnection);
     EXPECT_EQ(Result.StatusCode, 0) << "the status of a result that no answer filled";
     EXPECT_EQ(Cookie, QStringLiteral("a=1; b=2"));
+}
+
+// The worker hands the cause of a failed exchange to the caller beside its text.
+TEST_F(RequestWorker, TheCauseOfAFailedExchangeReachesTheCaller)
+{
+    // The class's 20 s would make the silent case slow.
+    SetHTTPClientFactory([] {
+        auto Client = std::make_unique<TNuvioHTTP>();
+        Client->SetTimeout(1000);
+        return Client;
+    });
+    LocalHttpServer Server([](const RecordedRequest &Request, int) {
+        if (Request.Target == "/empty")
+            return ServerReply::Raw({});
+        if (Request.Target == "/short")
+            return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
+        return ServerReply::Silent();
+    });
+    const struct {
+        const char *Path;
+        TNetFailure Cause;
+        QString ErrStr; // empty: any
+    } Cases[] = {
+        {"/empty", TNetFailure::ConnectionCut, QString()},
+        {"/short", TNetFailure::Incomplete, QString()},
+        {"/silent", TNetFailure::TimedOut, QStringLiteral("The request timed out: nothing was sent or received for 1000 ms")},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Path);
+        QString Cookie = QStringLiteral("a=1");
+        THTTPResult Result;
+        HTTPGet(Server.Url(QString::fromLatin1(C.Path)), QString(), QString(), Cookie, Result);
+        EXPECT_EQ(Result.Failure, C.Cause) << Result.ErrStr.toStdString();
+        EXPECT_NE(Result.ErrStr, QString());
+        if (!C.ErrStr.isEmpty()) {
+            EXPECT_EQ(Result.ErrStr, C.ErrStr);
+        }
+        EXPECT_EQ(Result.HTML, QString());
+        EXPECT_EQ(Cookie, QStringLiteral("a=1"));
+    }
 }
 
 // A request that cannot even be built is tried six times in all, then reported.
@@ -155,6 +199,7 @@ TEST_F(RequestWorker, AnUnparsableAddressIsTriedSixTimes)
     EXPECT_EQ(Rec.iTried, 6);
     EXPECT_EQ(Rec.sHTML, QString());
     EXPECT_NE(Rec.sErr, QString());
+    EXPECT_EQ(Rec.eFailure, TNetFailure::Other);
     EXPECT_EQ(Rec.iStatusCode, 0);
     EXPECT_EQ(Rec.sCookie, QStringLiteral("a=1"));
 
@@ -163,6 +208,7 @@ TEST_F(RequestWorker, AnUnparsableAddressIsTriedSixTimes)
     HTTPGet(BadAddress, QString(), QStringLiteral("post=1"), Cookie, Result);
     EXPECT_EQ(Result.HTML, QString());
     EXPECT_EQ(Result.ErrStr, Rec.sErr);
+    EXPECT_EQ(Result.Failure, TNetFailure::Other);
     EXPECT_EQ(Result.StatusCode, 0);
     EXPECT_EQ(Cookie, QStringLiteral("a=1"));
 }
@@ -232,6 +278,7 @@ TEST_F(RequestWorker, AFailureToBuildTheClientEndsTheWaitWithItsText)
 
         EXPECT_EQ(Result.HTML, QString());
         EXPECT_EQ(Result.ErrStr, C.ErrStr);
+        EXPECT_EQ(Result.Failure, TNetFailure::Other);
         EXPECT_EQ(Result.StatusCode, -999);
         EXPECT_EQ(Cookie, QStringLiteral("uin=o0123; skey=abc"));
     }
@@ -286,6 +333,7 @@ TEST_F(RequestWorker, AbandoningEndsEveryWaitAndTheWorkersLetGo)
     EXPECT_LT(OuterReturnedAt - AbandonedAt, 500);
     for (const THTTPResult *R : {&Result, &InnerResult}) {
         EXPECT_EQ(R->ErrStr, QStringLiteral("The request was abandoned"));
+        EXPECT_EQ(R->Failure, TNetFailure::Other);
         EXPECT_EQ(R->HTML, QString());
         EXPECT_EQ(R->StatusCode, -999);
     }
@@ -366,9 +414,11 @@ TEST_F(RequestWorker, ATrippedTokenEndsOnlyTheWaitOfItsOwnRequest)
         TCall &Stopped = C.OuterHasToken ? Outer : Inner;
         TCall &Answered = C.OuterHasToken ? Inner : Outer;
         EXPECT_EQ(Stopped.Result.ErrStr, QStringLiteral("The request was abandoned"));
+        EXPECT_EQ(Stopped.Result.Failure, TNetFailure::Other);
         EXPECT_EQ(Stopped.Result.HTML, QString());
         EXPECT_EQ(Stopped.Result.StatusCode, -999);
         EXPECT_EQ(Answered.Result.ErrStr, QString());
+        EXPECT_EQ(Answered.Result.Failure, TNetFailure::None);
         EXPECT_EQ(Answered.Result.HTML, QStringLiteral("slow"));
         EXPECT_EQ(Answered.Result.StatusCode, 200);
         EXPECT_EQ(Outer.Cookie, QStringLiteral("outer=1"));
@@ -403,11 +453,13 @@ TEST_F(RequestWorker, ARequestWithATrippedTokenIsNotSent)
     Result.HTML = QStringLiteral("before");
     HTTPGet(Server.Url(QStringLiteral("/x")), QString(), QString(), Cookie, Result, Token);
     EXPECT_EQ(Result.ErrStr, QStringLiteral("The request was abandoned"));
+    EXPECT_EQ(Result.Failure, TNetFailure::Other);
     EXPECT_EQ(Result.HTML, QString());
     EXPECT_EQ(Cookie, QStringLiteral("c=1"));
     EXPECT_EQ(Server.RequestCount(), 0);
 
     HTTPGet(Server.Url(QStringLiteral("/x")), QString(), QString(), Cookie, Result, TAbandonToken());
     EXPECT_EQ(Result.HTML, QStringLiteral("answer"));
+    EXPECT_EQ(Result.Failure, TNetFailure::None);
     EXPECT_EQ(Server.RequestCount(), 1);
 }
