@@ -98,6 +98,12 @@ QString ErrnoText(int Errno)
     return QString::fromLocal8Bit(strerror_r(Errno, Buffer.data(), Buffer.size()));
 }
 
+// A transfer that failed for a cause of no network kind.
+TDownloadError OutOfMemory()
+{
+    return {TDownloadFailure::Transfer, 0, QStringLiteral("out of memory"), TNetFailure::Other};
+}
+
 bool WriteAll(int Fd, const char *Data, size_t Size)
 {
     while (Size > 0) {
@@ -142,11 +148,11 @@ struct TBSCBCallbacks
         auto *T = static_cast<TBSCB *>(User);
         const size_t Length = Size * Count;
         const QByteArray Line = QByteArray(Data, qsizetype(Length)).trimmed();
+        const QByteArray Lower = Line.toLower();
         if (Line.startsWith("HTTP/")) {
             const QList<QByteArray> Parts = Line.split(' ');
             T->FHeadStatus = Parts.size() > 1 ? Parts[1].toLong() : 0;
-        } else if (T->FHeadStatus >= 300 && T->FHeadStatus < 400
-                   && Line.toLower().startsWith("location:")) {
+        } else if (T->FHeadStatus >= 300 && T->FHeadStatus < 400 && Lower.startsWith("location:")) {
             T->AddNote(TDownloadStatus::Redirecting, QString::fromUtf8(Line.mid(9).trimmed()));
         } else if (Line.isEmpty() && T->FHeadStatus >= 200 && T->FHeadStatus < 300) {
             // The end of the head of the answer that carries the file: its size is known now,
@@ -165,9 +171,20 @@ struct TBSCBCallbacks
         return static_cast<TBSCB *>(User)->FCancelled.load(std::memory_order_relaxed) ? 1 : 0;
     }
 
+    // A new connection is being made (the first, or one for a redirection): it does not stand yet.
     static curl_socket_t OpenSocket(void *User, curlsocktype, curl_sockaddr *Address)
     {
-        return static_cast<TBSCB *>(User)->OpenSocket(Address->family, Address->socktype, Address->protocol);
+        auto *T = static_cast<TBSCB *>(User);
+        T->FConnected = false;
+        return T->OpenSocket(Address->family, Address->socktype, Address->protocol);
+    }
+
+    // The connection of a request stands (made, or reused, TLS included) and the request is about
+    // to go out on it.
+    static int Connected(void *User, char *, char *, int, int)
+    {
+        static_cast<TBSCB *>(User)->FConnected = true;
+        return CURL_PREREQFUNC_OK;
     }
 
     static int CloseSocket(void *User, curl_socket_t Fd)
@@ -279,7 +296,7 @@ void TBSCB::Run() noexcept
                 const auto Forget = qScopeGuard([this] { FWriteBack = nullptr; });
                 Complete = Perform(Fd);
             } catch (...) {
-                FError = {TDownloadFailure::Transfer, 0, QStringLiteral("out of memory")};
+                FError = OutOfMemory();
             }
             if (Complete) {
                 // From here a cancel changes nothing: the whole answer is in, and whatever
@@ -297,7 +314,7 @@ void TBSCB::Run() noexcept
         }
     } catch (...) {
         // Out of memory before the temporary file exists: the fetch failed.
-        FError = {TDownloadFailure::Transfer, 0, QStringLiteral("out of memory")};
+        FError = OutOfMemory();
     }
     Finish(Result);
 }
@@ -337,7 +354,8 @@ bool TBSCB::Perform(int Fd)
     EnsureCurlGlobalInit();
     const TCurlHandle Handle(curl_easy_init());
     if (!Handle) {
-        FError = {TDownloadFailure::Transfer, CURLE_FAILED_INIT, QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT))};
+        FError = {TDownloadFailure::Transfer, CURLE_FAILED_INIT, QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT)),
+                  TNetFailure::Other};
         return false;
     }
     CURL *H = Handle.get();
@@ -366,6 +384,8 @@ bool TBSCB::Perform(int Fd)
     curl_easy_setopt(H, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(H, CURLOPT_CLOSESOCKETFUNCTION, &TBSCBCallbacks::CloseSocket);
     curl_easy_setopt(H, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(H, CURLOPT_PREREQFUNCTION, &TBSCBCallbacks::Connected);
+    curl_easy_setopt(H, CURLOPT_PREREQDATA, this);
     // No overall time limit, but a connection that has gone quiet (a half-open one never ends by
     // itself) fails once nothing has arrived for a while.
     curl_easy_setopt(H, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -376,7 +396,7 @@ bool TBSCB::Perform(int Fd)
     // Extra header lines and cookies go out as they are kept; one that would break a header line
     // open fails the fetch before anything is sent.
     const TDownloadError Unsafe{TDownloadFailure::Transfer, CURLE_BAD_FUNCTION_ARGUMENT,
-                                QStringLiteral("a request header or cookie holds a line break")};
+                                QStringLiteral("a request header or cookie holds a line break"), TNetFailure::Other};
     TCurlList Headers;
     for (const QString &Line : FHeaderLines) {
         if (!IsSafeHeaderValue(Line)) {
@@ -425,8 +445,11 @@ bool TBSCB::Perform(int Fd)
         return false;
     }
     if (Code != CURLE_OK) {
+        // Connected tells a stall (the low-speed limit, once the connection stood) from the
+        // connect time-out: libcurl gives both as CURLE_OPERATION_TIMEDOUT.
         FError = {TDownloadFailure::Transfer, long(Code),
-                  QString::fromUtf8(ErrorText[0] ? ErrorText.data() : curl_easy_strerror(Code))};
+                  QString::fromUtf8(ErrorText[0] ? ErrorText.data() : curl_easy_strerror(Code)),
+                  NetFailureOfCurlCode(Code, FConnected)};
         return false;
     }
     return true;

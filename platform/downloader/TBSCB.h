@@ -28,8 +28,8 @@ enum class TDownloadFailure {
     None,       // stored, or not over yet
     Cancelled,  // stopped by CancelAll or the downloader's release
     HttpStatus, // the answer's status was not a success (Code: the status; 3xx when not followed)
-    Transfer,   // the exchange failed (Code: libcurl's code; Text: its error text), a stalled
-                // transfer among them
+    Transfer,   // the exchange failed (Code: libcurl's code; Text: its error text; Net: its
+                // network cause), a stalled transfer among them
     File,       // this file could not be written (Code: errno; Text: its description)
     Folder,     // the folder cannot take any file: it cannot be created or written, or the disk
                 // is full (Code: errno; Text: its description)
@@ -40,7 +40,9 @@ struct TDownloadError
     TDownloadFailure Kind = TDownloadFailure::None;
     long Code = 0;
     QString Text;
-    TNetFailure Net = TNetFailure::None; // for Transfer: the network cause
+    // For Transfer: the network cause (NetFailureOfCurlCode; Other for a failure of no network
+    // cause, such as running out of memory or a header that cannot be sent); None otherwise.
+    TNetFailure Net = TNetFailure::None;
 };
 
 // One transfer of the downloader: fetches an address into a file of a folder on a thread of its
@@ -138,6 +140,7 @@ private:
 
     // Transfer thread only.
     void *FCurl = nullptr;
+    bool FConnected = false; // the connection of the current request stands
     bool FWriteFailed = false;
     int FWriteErrno = 0;
     TWriteBack *FWriteBack = nullptr; // while Perform runs

@@ -6,6 +6,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LockedFolder.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/web_http/NetFailurePrinter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -240,16 +242,22 @@ TEST_F(Downloader, AFailedFetchLeavesAnExistingFileAsItWasAndSaysWhy)
         ServerReply Reply;
         TDownloadFailure Kind;
         long Code; // HTTP status or libcurl's code
+        TNetFailure Net;
     } Cases[] = {
-        {"not found", ServerReply::Answer(404, "Not Found", {}, "no such file"), TDownloadFailure::HttpStatus, 404},
-        {"server error", ServerReply::Answer(500, "Internal Server Error", {}, "broken"), TDownloadFailure::HttpStatus, 500},
+        {"not found", ServerReply::Answer(404, "Not Found", {}, "no such file"), TDownloadFailure::HttpStatus, 404,
+         TNetFailure::None},
+        {"server error", ServerReply::Answer(500, "Internal Server Error", {}, "broken"), TDownloadFailure::HttpStatus,
+         500, TNetFailure::None},
         // A redirection with nowhere to go is no file either.
-        {"redirection without Location", ServerReply::Answer(302, "Found", {}, "moved"), TDownloadFailure::HttpStatus, 302},
+        {"redirection without Location", ServerReply::Answer(302, "Found", {}, "moved"), TDownloadFailure::HttpStatus,
+         302, TNetFailure::None},
+        // The server closed the connection before the whole body: the answer is incomplete.
         {"cut short", ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nonly this"),
-         TDownloadFailure::Transfer, 18 /* CURLE_PARTIAL_FILE */},
+         TDownloadFailure::Transfer, 18 /* CURLE_PARTIAL_FILE */, TNetFailure::Incomplete},
         {"broken chunks", ServerReply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"),
-         TDownloadFailure::Transfer, 18},
-        {"no answer at all", ServerReply::Raw(""), TDownloadFailure::Transfer, 52 /* CURLE_GOT_NOTHING */},
+         TDownloadFailure::Transfer, 18, TNetFailure::Incomplete},
+        {"no answer at all", ServerReply::Raw(""), TDownloadFailure::Transfer, 52 /* CURLE_GOT_NOTHING */,
+         TNetFailure::ConnectionCut},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.What);
@@ -263,6 +271,7 @@ TEST_F(Downloader, AFailedFetchLeavesAnExistingFileAsItWasAndSaysWhy)
         EXPECT_FALSE(Stored);
         EXPECT_EQ(Error.Kind, C.Kind);
         EXPECT_EQ(Error.Code, C.Code);
+        EXPECT_EQ(Error.Net, C.Net);
         EXPECT_EQ(Error.Text.isEmpty(), C.Kind == TDownloadFailure::HttpStatus) << Error.Text.toStdString();
         EXPECT_EQ(ReadFile(Target), "old contents");
         EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
@@ -275,6 +284,7 @@ TEST_F(Downloader, AFailedFetchLeavesAnExistingFileAsItWasAndSaysWhy)
     Fetch(QStringLiteral("http://127.0.0.1:%1/f").arg(LocalHttpServer::ClosedPort()), QStringLiteral("new.bin"), Dir.path());
     EXPECT_EQ(Error.Kind, TDownloadFailure::Transfer);
     EXPECT_EQ(Error.Code, 7); // CURLE_COULDNT_CONNECT
+    EXPECT_EQ(Error.Net, TNetFailure::NoConnection);
     EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.bin")});
 }
 
@@ -320,6 +330,8 @@ TEST_F(Downloader, AStalledTransferFailsWhileASlowOneGoesOn)
     EXPECT_FALSE(Stored);
     EXPECT_EQ(Error.Kind, TDownloadFailure::Transfer);
     EXPECT_EQ(Error.Code, 28); // CURLE_OPERATION_TIMEDOUT
+    // The connection stood: the low-speed limit ended it, not the connect time-out.
+    EXPECT_EQ(Error.Net, TNetFailure::Stalled);
     EXPECT_LT(Elapsed, 10000);
     EXPECT_EQ(ReadFile(Target), "old contents");
 
@@ -375,10 +387,14 @@ TEST_F(Downloader, ALineBreakInACookieOrHeaderFailsTheFetchBeforeAnythingIsSent)
     for (const QString &Value : Bad) {
         InternetSetCookie(Server.Url(), Cookie, Value);
         Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path());
+        EXPECT_EQ(Error.Kind, TDownloadFailure::Transfer);
+        EXPECT_EQ(Error.Net, TNetFailure::Other);
     }
     InternetSetCookie(Server.Url(), Cookie, QStringLiteral("good"));
-    for (const QString &Value : Bad)
+    for (const QString &Value : Bad) {
         Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("f.bin"), Dir.path(), {QStringLiteral("Referer: ") + Value});
+        EXPECT_EQ(Error.Net, TNetFailure::Other);
+    }
 
     EXPECT_EQ(Server.RequestCount(), 0);
     EXPECT_EQ(Entries(Dir.path()), QStringList());
