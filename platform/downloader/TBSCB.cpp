@@ -152,6 +152,10 @@ struct TBSCBCallbacks
         if (Line.startsWith("HTTP/")) {
             const QList<QByteArray> Parts = Line.split(' ');
             T->FHeadStatus = Parts.size() > 1 ? Parts[1].toLong() : 0;
+            T->FHttp1 = Line.startsWith("HTTP/1.");
+            T->FChunked = false;
+        } else if (Lower.startsWith("transfer-encoding:") && Lower.contains("chunked")) {
+            T->FChunked = true;
         } else if (T->FHeadStatus >= 300 && T->FHeadStatus < 400 && Lower.startsWith("location:")) {
             T->AddNote(TDownloadStatus::Redirecting, QString::fromUtf8(Line.mid(9).trimmed()));
         } else if (Line.isEmpty() && T->FHeadStatus >= 200 && T->FHeadStatus < 300) {
@@ -160,6 +164,9 @@ struct TBSCBCallbacks
             curl_off_t Size = -1;
             if (curl_easy_getinfo(T->FCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Size) == CURLE_OK && Size >= 0)
                 T->FTotal.store(qint64(Size), std::memory_order_relaxed);
+            // Neither a length nor chunks: on HTTP/1 the body ends when the server closes the
+            // connection (HTTP/2 ends a stream by a frame of its own).
+            T->FEndsAtClose = T->FHttp1 && Size < 0 && !T->FChunked;
         }
         return Length;
     }
@@ -244,6 +251,13 @@ void TBSCB::Cancel()
     const std::lock_guard<std::mutex> Guard(FSocketLock);
     for (const int Fd : FSockets)
         ::shutdown(Fd, SHUT_RDWR);
+    FCancelShutDown = FCancelShutDown || !FSockets.empty();
+}
+
+bool TBSCB::CancelShutDown()
+{
+    const std::lock_guard<std::mutex> Guard(FSocketLock);
+    return FCancelShutDown;
 }
 
 void TBSCB::Finish(TOutcome Outcome)
@@ -430,8 +444,17 @@ bool TBSCB::Perform(int Fd)
         // Stopped, unless the cancel came after the whole answer was in: with a success status,
         // either the exchange ended well, or the whole body of its announced size was written
         // before the cancel broke off the exchange's end. Otherwise Run tells the cancel.
+        //
+        // A body that ends with its connection is the exception to "ended well": the cancel shuts
+        // the connection down, and the end of data that libcurl then reads is a normal end of such
+        // a body. Whether libcurl asks the progress callback (which aborts) before it declares the
+        // transfer done is up to its inner order, so once the cancel has shut a connection down,
+        // that end is taken as the cancel's own. A cancel that comes just as the server's own end
+        // arrives may thus leave a whole file unstored: the disk stays as it was, and the user is
+        // told so.
         const qint64 Total = FTotal.load(std::memory_order_relaxed);
-        const bool WholeBody = Code == CURLE_OK || (Total >= 0 && FReceived.load(std::memory_order_relaxed) == Total);
+        const bool EndedWell = Code == CURLE_OK && !(FEndsAtClose && CancelShutDown());
+        const bool WholeBody = EndedWell || (Total >= 0 && FReceived.load(std::memory_order_relaxed) == Total);
         return Status >= 200 && Status < 300 && !FWriteFailed && WholeBody;
     }
     if (FWriteFailed) {

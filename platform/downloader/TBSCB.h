@@ -56,7 +56,9 @@ struct TDownloadError
 //
 // A cancel that comes once the whole answer is in stops nothing: the file is flushed and takes
 // its name all the same, and the transfer counts as stored, so that what the user is told and
-// what is on disk always agree (a stop cannot make a replaced file look untouched).
+// what is on disk always agree (a stop cannot make a replaced file look untouched). A body whose
+// end is the end of its connection (no length, not chunked) is never taken as whole once the
+// cancel has shut that connection down: the end libcurl then saw may be the cancel's own.
 class TBSCB
 {
 public:
@@ -126,6 +128,8 @@ private:
     // which also keeps a descriptor from being closed and reused while Cancel shuts it down.
     int OpenSocket(int Family, int Type, int Protocol);
     int CloseSocket(int Fd);
+    // Whether Cancel has shut down a socket of the transfer.
+    bool CancelShutDown();
 
     const QString FUrl;
     const QStringList FHeaderLines;
@@ -141,6 +145,9 @@ private:
     // Transfer thread only.
     void *FCurl = nullptr;
     bool FConnected = false; // the connection of the current request stands
+    bool FHttp1 = false; // the answer head read so far is of HTTP/1.x
+    bool FChunked = false; // the answer head read so far declares a chunked body
+    bool FEndsAtClose = false; // the success answer's body ends with its connection
     bool FWriteFailed = false;
     int FWriteErrno = 0;
     TWriteBack *FWriteBack = nullptr; // while Perform runs
@@ -155,4 +162,5 @@ private:
 
     std::mutex FSocketLock;
     std::set<int> FSockets;
+    bool FCancelShutDown = false; // Cancel shut down a socket of the transfer (under FSocketLock)
 };

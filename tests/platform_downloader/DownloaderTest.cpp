@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -366,6 +365,44 @@ TEST_F(Downloader, CancelStopsAWaitingFetchAtOnceAndKeepsTheOldFile)
     EXPECT_EQ(DataNotes().last().Percent, QStringLiteral("50.0 %"));
 }
 
+TEST_F(Downloader, ACancelDuringAnAnswerOfUnknownSizeStoresNothing)
+{
+    // Without an announced size the end of the body is the end of its chunks, or of the
+    // connection: the cancel's shutting the connection down must not pass for either.
+    const struct {
+        const char *What;
+        QByteArray Answer; // the head and the first part of the body; the server then waits
+    } Answers[] = {
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" + QByteArray(1000, 'c') + "\r\n"},
+        {"ended by the connection", "HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1000, 'c')},
+    };
+    for (const auto &A : Answers) {
+        for (const bool Existing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << A.What << (Existing ? ", over an existing file" : ", a new file"));
+            Notes.clear();
+            LocalHttpServer Server([&A](const RecordedRequest &, int) { return ServerReply::Raw(A.Answer).HoldOpen(); });
+            const QString Target = Dir.filePath(QStringLiteral("half.bin"));
+            QFile::remove(Target);
+            if (Existing)
+                WriteFile(Target, "old contents");
+            bool Cancelled = false;
+
+            Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("half.bin"), Dir.path(), {},
+                  CancelOnceReported(1000, Cancelled));
+
+            EXPECT_TRUE(Cancelled);
+            EXPECT_FALSE(Stored);
+            EXPECT_EQ(Error.Kind, TDownloadFailure::Cancelled);
+            EXPECT_EQ(Entries(Dir.path()), Existing ? QStringList{QStringLiteral("half.bin")} : QStringList());
+            if (Existing) {
+                EXPECT_EQ(ReadFile(Target), "old contents");
+            }
+            for (const TNotification &N : Notes)
+                EXPECT_NE(N.Status, quint32(TDownloadStatus::EndDownloadData));
+        }
+    }
+}
+
 TEST_F(Downloader, CancelWithoutAFetchDoesNothing)
 {
     LocalHttpServer Server([](const RecordedRequest &, int) { return File("body"); });
@@ -522,16 +559,32 @@ TEST_F(Downloader, AFileLargerThanTheWriteBackStepIsStoredOrCancelledInTheMiddle
 TEST_F(Downloader, ACancelOnceTheWholeAnswerIsInStillStoresTheFile)
 {
     // The cancel lands while the exchange ends, before the file takes its name and after: each
-    // time the old file has been (or is about to be) replaced, and the downloader says so.
-    const TBSCB::TStage Stages[] = {TBSCB::TStage::BodyComplete, TBSCB::TStage::Flushed, TBSCB::TStage::Renamed};
-    LocalHttpServer Server([](const RecordedRequest &, int) {
-        // The whole body, then a connection that stays open: the exchange ends by the length.
-        return ServerReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nnew contents").HoldOpen();
-    });
+    // time the old file has been (or is about to be) replaced, and the downloader says so. Only a
+    // body of announced size has a moment at which it is whole while the exchange is not over.
+    const QByteArray Announced = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nnew contents";
+    const QByteArray Chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc\r\nnew contents\r\n0\r\n\r\n";
+    const QByteArray EndedByClose = "HTTP/1.0 200 OK\r\n\r\nnew contents";
+    const struct {
+        const char *What;
+        QByteArray Answer;
+        bool HeldOpen; // the connection stays open after the answer, else the server closes it
+        TBSCB::TStage Stage;
+    } Cases[] = {
+        {"announced size, body complete", Announced, true, TBSCB::TStage::BodyComplete},
+        {"announced size, flushed", Announced, true, TBSCB::TStage::Flushed},
+        {"announced size, renamed", Announced, true, TBSCB::TStage::Renamed},
+        {"chunked, flushed", Chunked, true, TBSCB::TStage::Flushed},
+        {"ended by the connection, flushed", EndedByClose, false, TBSCB::TStage::Flushed},
+        {"ended by the connection, renamed", EndedByClose, false, TBSCB::TStage::Renamed},
+    };
     const auto Unhook = qScopeGuard([] { TBSCB::SetStageHook({}); });
-    for (const TBSCB::TStage Stage : Stages) {
-        SCOPED_TRACE(int(Stage));
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
         Notes.clear();
+        LocalHttpServer Server([&C](const RecordedRequest &, int) {
+            ServerReply Reply = ServerReply::Raw(C.Answer);
+            return C.HeldOpen ? Reply.HoldOpen() : Reply;
+        });
         const QString Target = Dir.filePath(QStringLiteral("kept.bin"));
         WriteFile(Target, "old contents");
         // The transfer thread waits at the stage until the user's cancel has been given.
@@ -540,7 +593,7 @@ TEST_F(Downloader, ACancelOnceTheWholeAnswerIsInStillStoresTheFile)
         std::atomic<bool> Reached{false};
         bool Cancelled = false;
         TBSCB::SetStageHook([&](TBSCB::TStage At) {
-            if (At != Stage)
+            if (At != C.Stage)
                 return;
             Reached = true;
             std::unique_lock<std::mutex> Hold(Lock);
