@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -401,6 +402,29 @@ TEST_F(Downloader, ACancelDuringAnAnswerOfUnknownSizeStoresNothing)
                 EXPECT_NE(N.Status, quint32(TDownloadStatus::EndDownloadData));
         }
     }
+}
+
+TEST_F(Downloader, AFolderInPlaceOfTheFileFailsThisFileOnly)
+{
+    // The file's name is taken by a folder: the final rename fails. The next file can still go
+    // to the same folder, so the failure is the file's, and nothing of it is left behind.
+    LocalHttpServer Server([](const RecordedRequest &, int) { return File("body"); });
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("a.txt")));
+    WriteFile(Dir.filePath(QStringLiteral("a.txt/inside")), "kept");
+
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("a.txt"), Dir.path());
+
+    EXPECT_FALSE(Stored);
+    EXPECT_EQ(Error.Kind, TDownloadFailure::File);
+    EXPECT_EQ(Error.Code, EISDIR);
+    EXPECT_FALSE(Error.Text.isEmpty());
+    EXPECT_EQ(Error.Net, TNetFailure::None);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(ReadFile(Dir.filePath(QStringLiteral("a.txt/inside"))), "kept");
+
+    Fetch(Server.Url(QStringLiteral("/f")), QStringLiteral("b.txt"), Dir.path());
+    EXPECT_TRUE(Stored);
 }
 
 TEST_F(Downloader, CancelWithoutAFetchDoesNothing)
