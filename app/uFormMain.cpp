@@ -1441,7 +1441,11 @@ void TFrmMain::pmiC2Click()
         return;
     TColumn *FileName = DBGrid1->Columns()[FileNameColumn];
     const QString LineBreak = QStringLiteral("\r\n");
+    // Room for names of a usual length from the start, so that a long selection's text is not
+    // moved again and again as it grows.
+    constexpr qsizetype UsualLine = 32;
     QString Names;
+    Names.reserve(Rows.size() * UsualLine);
     qsizetype Copied = 0;
     qsizetype Nameless = 0;
     TBookmark Last;
@@ -1450,16 +1454,19 @@ void TFrmMain::pmiC2Click()
         if (!Rec)
             continue;
         Last = Row;
+        const qsizetype Before = Names.size();
+        if (Copied > 0)
+            Names += LineBreak;
         // As the file grid shows it: a name pasted elsewhere reads as in the list and is found
         // by the keyword box, and a tab or line break inside it cannot split it into lines.
-        const QString Name = DBGrid1->ShownText(Rec, FileName);
-        if (Name.isEmpty()) {
+        const qsizetype NameStart = Names.size();
+        DBGrid1->AppendShownText(Names, Rec, FileName);
+        if (Names.size() == NameStart) {
+            Names.truncate(Before);
             ++Nameless;
             continue;
         }
-        if (Copied++ > 0)
-            Names += LineBreak;
-        Names += Name;
+        ++Copied;
     }
     // The last row of the list ends current, as after visiting them all; the cursor moves once.
     if (MemTable1.BookmarkValid(Last))

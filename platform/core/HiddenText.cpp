@@ -1,5 +1,9 @@
 #include "platform/core/HiddenText.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Printable ASCII and everything from U+2070 up to the surrogates (CJK included) is shown as it
@@ -9,12 +13,30 @@ bool PlainlyShown(char16_t Unit)
     return (char16_t(Unit - 0x20) < 0x7F - 0x20) | (char16_t(Unit - 0x2070) < 0xD800 - 0x2070);
 }
 
-// Every unit of the text is PlainlyShown: one pass without an early exit, which the compiler can
-// turn into vector instructions.
+// Every unit of the text is PlainlyShown. Eight units at a time where the processor has SSE2 (all
+// of x86-64): the copy of many file names and the keyword filter's first keystroke ask it of every
+// name, and the compiler does not vectorise the plain loop at the optimisation level we build with.
 bool AllPlainlyShown(const QChar *Units, qsizetype Size)
 {
+    qsizetype I = 0;
+#if defined(__SSE2__)
+    // SSE2 has no unsigned 16-bit comparison; a saturating subtraction that leaves 0 says "at
+    // most", so Unit - Base <= Span is tested as (Unit - Base) -sat Span == 0.
+    const __m128i AsciiBase = _mm_set1_epi16(0x20);
+    const __m128i AsciiSpan = _mm_set1_epi16(0x7E - 0x20);
+    const __m128i WideBase = _mm_set1_epi16(0x2070);
+    const __m128i WideSpan = _mm_set1_epi16(short(0xD7FF - 0x2070));
+    const __m128i Zero = _mm_setzero_si128();
+    for (; I + 8 <= Size; I += 8) {
+        const __m128i Unit = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Units + I));
+        const __m128i Ascii = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(Unit, AsciiBase), AsciiSpan), Zero);
+        const __m128i Wide = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(Unit, WideBase), WideSpan), Zero);
+        if (_mm_movemask_epi8(_mm_or_si128(Ascii, Wide)) != 0xFFFF)
+            return false;
+    }
+#endif
     bool Plain = true;
-    for (qsizetype I = 0; I < Size; ++I)
+    for (; I < Size; ++I)
         Plain &= PlainlyShown(Units[I].unicode());
     return Plain;
 }
@@ -60,27 +82,50 @@ bool HidesOrReordersText(char32_t Code)
         || (Code >= 0xFFF9 && Code <= 0xFFFB); // interlinear annotation
 }
 
-QString WithHiddenTextShown(const QString &Text, QChar Mark)
+namespace {
+
+// The first unit from which Units is not shown as it is; Size when it all is.
+qsizetype FirstHidden(const QChar *Units, qsizetype Size)
 {
-    // Most texts hold none of these: they are handed back without a copy.
-    const qsizetype Size = Text.size();
-    const QChar *Units = Text.constData();
+    // Most texts hold none of these: one pass that the compiler can vectorise says so.
     if (AllPlainlyShown(Units, Size))
-        return Text;
+        return Size;
     qsizetype First = 0;
     qsizetype Step = 1;
     while (First < Size && ShownAt(Units, Size, First, Step))
         First += Step;
-    if (First == Size)
-        return Text;
+    return First;
+}
 
-    // Unit for unit, so that every other character keeps its place (a search highlight drawn on
-    // the shown text lands where the match is): a hidden character beyond the BMP is two marks.
-    QString Result = Text;
+// Marks every hidden character from First on, unit for unit, so that every other character keeps
+// its place (a search highlight drawn on the shown text lands where the match is): a hidden
+// character beyond the BMP is two marks.
+void MarkHidden(QChar *Units, qsizetype Size, qsizetype First, QChar Mark)
+{
+    qsizetype Step = 1;
     for (qsizetype I = First; I < Size; I += Step) {
         if (!ShownAt(Units, Size, I, Step))
             for (qsizetype K = 0; K < Step; ++K)
-                Result[I + K] = Mark;
+                Units[I + K] = Mark;
     }
+}
+
+} // namespace
+
+QString WithHiddenTextShown(const QString &Text, QChar Mark)
+{
+    // A text that holds none is handed back without a copy.
+    const qsizetype First = FirstHidden(Text.constData(), Text.size());
+    if (First == Text.size())
+        return Text;
+    QString Result = Text;
+    MarkHidden(Result.data(), Result.size(), First, Mark);
     return Result;
+}
+
+void ShowHiddenTextIn(QChar *Units, qsizetype Size, QChar Mark)
+{
+    const qsizetype First = FirstHidden(Units, Size);
+    if (First < Size)
+        MarkHidden(Units, Size, First, Mark);
 }

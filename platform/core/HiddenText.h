@@ -20,3 +20,7 @@ bool HidesOrReordersText(char32_t Code);
 // and every other character keeps its place; everything else is kept as it is. A text that holds
 // none of them is handed back without a copy.
 QString WithHiddenTextShown(const QString &Text, QChar Mark);
+
+// WithHiddenTextShown in place, on the Size code units from Units: for text gathered into one
+// string piece by piece, which would otherwise make a string of its own for each piece.
+void ShowHiddenTextIn(QChar *Units, qsizetype Size, QChar Mark);

@@ -216,7 +216,9 @@ QString TColumn::TextOf(const TMemRecord *Rec, bool Formatted) const
     }
     if (!FField)
         return {};
-    const QString Text = FField->DisplayTextOf(Rec);
+    // Not const, so that it is moved out rather than copied: the copy of many rows' names reads
+    // each name through here.
+    QString Text = FField->DisplayTextOf(Rec);
     if (!FKeyList.isEmpty()) {
         qsizetype I = FKeyList.indexOf(Text);
         if (I < 0)

@@ -829,6 +829,20 @@ QString TDataGrid::ShownText(const TMemRecord *Rec, TColumn *Column) const
     return CellParamsOf(Rec, -1, Column).Text;
 }
 
+void TDataGrid::AppendShownText(QString &Out, const TMemRecord *Rec, TColumn *Column) const
+{
+    if (!Column)
+        return;
+    if (Column->OnGetCellParams) {
+        Out += CellParamsOf(Rec, -1, Column).Text;
+        return;
+    }
+    // Marked where it lands: the text is read from memory once, by the append.
+    const qsizetype Start = Out.size();
+    Out += Column->DisplayTextOf(Rec);
+    ShowHiddenTextIn(Out.data() + Start, Out.size() - Start, QLatin1Char('_'));
+}
+
 QString TDataGrid::CellText(int Row, TColumn *Column) const
 {
     return CellParams(Row, Column).Text;

@@ -39,3 +39,31 @@ TEST(HiddenText, ShownTextReadsAsWhatItIsMadeOf)
     for (const auto &C : Cases)
         EXPECT_EQ(WithHiddenTextShown(C.Text, Mark), C.Expected) << C.What;
 }
+
+// Texts are looked at eight units at a time, then unit by unit: a hidden character, a control or
+// a character just outside the plainly shown ranges is found wherever it stands, in the first
+// eight, at a block's edge or in the tail, and the same in place as in a copy.
+TEST(HiddenText, EveryPlaceInALongTextIsLookedAt)
+{
+    const QString Plain = QStringLiteral("abc项目资料_final文件.zip"); // 20 units, ASCII and CJK
+    const struct {
+        char16_t Unit;
+        bool Hidden;
+    } Probes[] = {
+        {0x200B, true}, {0x001F, true}, {0x007F, true}, {0xD800, true}, {0x202E, true},
+        {0x0020, false}, {0x007E, false}, {0x2070, false}, {0xD7FF, false}, {0x00E9, false},
+    };
+    for (const auto &P : Probes) {
+        for (qsizetype At = 0; At < Plain.size(); ++At) {
+            QString Text = Plain;
+            Text[At] = QChar(P.Unit);
+            QString Expected = Text;
+            if (P.Hidden)
+                Expected[At] = QLatin1Char('_');
+            EXPECT_EQ(WithHiddenTextShown(Text, QLatin1Char('_')), Expected) << std::hex << quint32(P.Unit) << " at " << At;
+            QString InPlace = Text;
+            ShowHiddenTextIn(InPlace.data(), InPlace.size(), QLatin1Char('_'));
+            EXPECT_EQ(InPlace, Expected) << std::hex << quint32(P.Unit) << " at " << At;
+        }
+    }
+}
