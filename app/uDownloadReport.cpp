@@ -59,11 +59,6 @@ QString GoneReason()
     return QStringLiteral("已不在文件列表中");
 }
 
-QString SignedInAgainReason()
-{
-    return QStringLiteral("下载期间重新登录了账号");
-}
-
 QString NoPathReason()
 {
     return QStringLiteral("文件列表中没有它的文件路径");

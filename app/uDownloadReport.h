@@ -14,7 +14,6 @@ struct TListingProblem;
 QString CancelledReason();     // a stop cut its pass short
 QString NotReachedReason();    // a stop, or a folder that takes no file, came before its pass
 QString GoneReason();          // the row left the file list during the run ("清空", a sign-in)
-QString SignedInAgainReason(); // a new sign-in came while its address was asked for
 QString NoPathReason();        // the file list gave the row no path to ask its address by
 // The address answer gave no address to fetch: Problem says why, in the listing messages' words.
 QString NoAddressReason(const TListingProblem &Problem);
@@ -48,9 +47,6 @@ public:
     void AdviseSignInAgain() { FMaySignInAgain = true; }
     // The stop flag was set when the run ended.
     void SetStopped(bool Stopped) { FStopped = Stopped; }
-
-    qsizetype Stored() const { return FStored; }
-    qsizetype Unstored() const { return FUnstored.size(); }
 
     // The closing message: a run that stored every file says so for several rows and nothing
     // for one; any other run says why it ended, how many files were stored ("已下载 N 个文件",

@@ -585,12 +585,10 @@ TFrmMain::TPassOutcome TFrmMain::DownloadRow(const TBookmark &Row, const QString
                                               + QStringLiteral("&r=") + FloatToStr(Random())
                                               + QStringLiteral("&charset=utf-8&g_tk=") + APP_GTK,
                                           Result, FRunStop);
-    // A cancel, a clear, a sign-in or the window's closing while the request waited: nothing
-    // more is fetched.
-    if (DBGrid1->Tag() > 0)
+    // A cancel, a clear, a sign-in (which stops the run as a clear does) or the window's closing
+    // while the request waited: nothing more is fetched.
+    if (DBGrid1->Tag() > 0 || !SameSignIn)
         return {TPassOutcome::Stopped, QString()};
-    if (!SameSignIn)
-        return {TPassOutcome::Failed, SignedInAgainReason()};
     // The row may have gone while the request waited.
     if (!MemTable1.BookmarkValid(Row))
         return {TPassOutcome::Failed, GoneReason()};

@@ -115,17 +115,15 @@ void MarkHidden(QChar *Units, qsizetype Size, qsizetype First, QChar Mark)
 QString WithHiddenTextShown(const QString &Text, QChar Mark)
 {
     // A text that holds none is handed back without a copy.
-    const qsizetype First = FirstHidden(Text.constData(), Text.size());
-    if (First == Text.size())
-        return Text;
-    QString Result = Text;
-    MarkHidden(Result.data(), Result.size(), First, Mark);
-    return Result;
+    QString Shown = Text;
+    ShowHiddenTextIn(Shown, 0, Mark);
+    return Shown;
 }
 
-void ShowHiddenTextIn(QChar *Units, qsizetype Size, QChar Mark)
+void ShowHiddenTextIn(QString &Text, qsizetype From, QChar Mark)
 {
-    const qsizetype First = FirstHidden(Units, Size);
+    const qsizetype Size = Text.size() - From;
+    const qsizetype First = FirstHidden(Text.constData() + From, Size);
     if (First < Size)
-        MarkHidden(Units, Size, First, Mark);
+        MarkHidden(Text.data() + From, Size, First, Mark);
 }

@@ -21,6 +21,7 @@ bool HidesOrReordersText(char32_t Code);
 // none of them is handed back without a copy.
 QString WithHiddenTextShown(const QString &Text, QChar Mark);
 
-// WithHiddenTextShown in place, on the Size code units from Units: for text gathered into one
-// string piece by piece, which would otherwise make a string of its own for each piece.
-void ShowHiddenTextIn(QChar *Units, qsizetype Size, QChar Mark);
+// WithHiddenTextShown in place, on Text from the code unit From on: for text gathered into one
+// string piece by piece, which would otherwise make a string of its own for each piece. Text is
+// written to (and so detached) only when it holds such a character.
+void ShowHiddenTextIn(QString &Text, qsizetype From, QChar Mark);

@@ -820,13 +820,9 @@ QString TDataGrid::VisibleText(const QString &Text)
 
 QString TDataGrid::ShownText(const TMemRecord *Rec, TColumn *Column) const
 {
-    if (!Column)
-        return {};
-    // Most columns have no display event: their text is the display text, without the cell's
-    // colours and font.
-    if (!Column->OnGetCellParams)
-        return VisibleText(Column->DisplayTextOf(Rec));
-    return CellParamsOf(Rec, -1, Column).Text;
+    QString Text;
+    AppendShownText(Text, Rec, Column);
+    return Text;
 }
 
 void TDataGrid::AppendShownText(QString &Out, const TMemRecord *Rec, TColumn *Column) const
@@ -837,10 +833,12 @@ void TDataGrid::AppendShownText(QString &Out, const TMemRecord *Rec, TColumn *Co
         Out += CellParamsOf(Rec, -1, Column).Text;
         return;
     }
-    // Marked where it lands: the text is read from memory once, by the append.
+    // Most columns have no display event: their text is the display text, without the cell's
+    // colours and font, marked where it lands (read from memory once, by the append; appended to
+    // an empty text it is shared, not copied, unless it holds something to mark).
     const qsizetype Start = Out.size();
     Out += Column->DisplayTextOf(Rec);
-    ShowHiddenTextIn(Out.data() + Start, Out.size() - Start, QLatin1Char('_'));
+    ShowHiddenTextIn(Out, Start, QLatin1Char('_'));
 }
 
 QString TDataGrid::CellText(int Row, TColumn *Column) const

@@ -194,8 +194,9 @@ public:
     // column's display text after its OnGetCellParams (asked with Row -1), through VisibleText.
     // What the keyword filter and the find search, so that they find what the user sees.
     QString ShownText(const TMemRecord *Rec, TColumn *Column) const;
-    // Appends ShownText(Rec, Column) to Out, for a command that gathers the texts of many rows
-    // into one (the copy of the selected file names) without a string of its own for each.
+    // Appends ShownText(Rec, Column) to Out (ShownText is made so, into an empty text), for a
+    // command that gathers the texts of many rows into one (the copy of the selected file names)
+    // without a string of its own for each.
     void AppendShownText(QString &Out, const TMemRecord *Rec, TColumn *Column) const;
 
     // ---- Navigator strip beside the horizontal scroll bar

@@ -61,9 +61,9 @@ TEST(HiddenText, EveryPlaceInALongTextIsLookedAt)
             if (P.Hidden)
                 Expected[At] = QLatin1Char('_');
             EXPECT_EQ(WithHiddenTextShown(Text, QLatin1Char('_')), Expected) << std::hex << quint32(P.Unit) << " at " << At;
-            QString InPlace = Text;
-            ShowHiddenTextIn(InPlace.data(), InPlace.size(), QLatin1Char('_'));
-            EXPECT_EQ(InPlace, Expected) << std::hex << quint32(P.Unit) << " at " << At;
+            QString InPlace = QStringLiteral("before ") + Text;
+            ShowHiddenTextIn(InPlace, 7, QLatin1Char('_'));
+            EXPECT_EQ(InPlace, QStringLiteral("before ") + Expected) << std::hex << quint32(P.Unit) << " at " << At;
         }
     }
 }
